@@ -13,9 +13,19 @@ int VelocidadeBalanca(const std::string& texto, bool* reconhecida = nullptr);
 // final ETX, from the first byte when there is no STX.
 std::string PayloadBalanca(const std::string& resposta);
 
-// Reads the scale on the port named by `porta` at `velocidade`. 1, -33, -34 or -35 with the
-// scale's text in Erro().TextoRetorno; 0 no complete answer; -5 port not opened. Two readings
-// never overlap; the printer's command lock is not taken.
-int LeBalanca(const std::string& porta, const std::string& velocidade);
+// One reading: 1, -33, -34 or -35 with the scale's text in `peso`; 0 no complete answer;
+// -5 port not opened.
+struct Leitura {
+    int resultado = 0;
+    std::string peso;
+};
+
+// Reads the scale on the port named by `porta` at `velocidade`. Two readings never overlap;
+// the printer's command lock is not taken, and nothing process-wide is written: the reading
+// goes to the last-error record through InformaLeitura, under the command lock.
+Leitura LeBalanca(const std::string& porta, const std::string& velocidade);
+
+// Writes a reading into the last-error record and the main answer.
+void InformaLeitura(const Leitura& l);
 
 }  // namespace tarvo::balanca
