@@ -20,6 +20,8 @@ case "${1:-}" in
 esac
 if [ "$console" -eq 1 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run: no display for the console; running the receipt example (scripts/run.sh --sem-console)" >&2
+  [ ${#opcoes_emulador[@]} -gt 0 ] &&
+    echo "run: the printer is in technical intervention: it refuses the receipt, as a real one does" >&2
   console=0
 fi
 

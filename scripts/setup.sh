@@ -25,17 +25,26 @@ done
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1; then
-    SUDO="sudo"
+  # sudo must be usable without a prompt: a user who has the program but not the right to use it
+  # (or whose sudo asks for a password on no terminal) gets the same message as one without it.
+  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    SUDO="sudo -n"
   else
     {
       echo "setup: missing packages: ${missing[*]}"
-      echo "setup: installing them needs root; run as root:"
+      echo "setup: installing them needs root, or sudo usable without a password; run as root:"
       echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}"
     } >&2
     exit 1
   fi
 fi
-echo "setup: installing ${missing[*]}"
+# Installing on a fresh machine takes a few minutes: each step says what it is doing.
+echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
+echo "setup: reading the package lists (apt-get update)..."
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "setup: downloading and installing (a few minutes on a fresh machine)..."
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends \
+  -o Dpkg::Progress-Fancy=0 "${missing[@]}" |
+  { grep --line-buffered -E '^(Get:[0-9]+|Setting up) ' || true; } |
+  sed -u -E 's/^Get:[0-9]+ [^ ]+ [^ ]+ [^ ]+ ([^ ]+) .*/setup:   downloaded \1/; s/^Setting up ([^ ]+) .*/setup:   set up \1/'
+echo "setup: done"

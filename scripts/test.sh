@@ -4,6 +4,9 @@
 # of several threads (named Fios, and the console's fiscal-file workers, GeracaoFios) once
 # more, built with ThreadSanitizer (library and those tests only, without Qt). Warnings
 # are errors here (and so in CI), not in a release build.
+#
+# TARVO_JOBS sets how many compilers and tests run at once (default: the number of cores);
+# on a machine busy with other work, fewer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -13,7 +16,10 @@ find bench cmake components console driver examples platform tests tools \
   -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run --Werror
 
-jobs=$(nproc)
+jobs=${TARVO_JOBS:-$(nproc)}
+case "$jobs" in
+  '' | *[!0-9]* | 0) echo "test: TARVO_JOBS must be a positive number, not '$jobs'" >&2; exit 2 ;;
+esac
 run() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DTARVO_WERROR=ON "$@" >/dev/null

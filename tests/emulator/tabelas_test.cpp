@@ -108,6 +108,11 @@ TEST_F(Tabelas, ExclusaoEIdentificacaoSoEmIntervencao) {
        R"(CNPJ="22.333.444/0001-55" InscricaoEstadual="111" InscricaoMunicipal="9" Senha=123)");
     Ok("IniciaFitaDetalhe",
        R"(NumSerie="MFD99" CNPJ="22.333.444/0001-55" InscricaoEstadual="111" InscricaoMunicipal="9" Senha=1)");
+    // In intervention no document is issued.
+    for (const char* comando : {"AbreCupomFiscal", "AbreCupomNaoFiscal", "EmiteLeituraX"})
+        EXPECT_EQ(Erro(comando, ""), erro::kEmIntervencao) << comando;
+    EXPECT_EQ(Erro("AbreGerencial", "CodGerencial=0"), erro::kEmIntervencao);
+    EXPECT_EQ(p.contadores.coo, 0);
     p.EncerraIntervencao();
     EXPECT_EQ(p.contadores.cro, 2);
     EXPECT_EQ(p.usuarios.size(), 2u);

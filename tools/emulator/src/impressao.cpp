@@ -76,6 +76,9 @@ bool Comandos::DiaFechadoHoje() const {
 }
 
 void Comandos::ExigeDiaAberto() const {
+    // In technical intervention the printer only takes programming: no document moves the day.
+    if (p.intervencaoTecnica)
+        Recusa(erro::kEmIntervencao, "EmIntervencao", "Impressora em intervencao tecnica");
     if (ZPendente())
         Recusa(erro::kReducaoZPendente, "ReducaoZPendente",
                "Reducao Z do dia " + p.dataAbertura.Data() + " pendente");

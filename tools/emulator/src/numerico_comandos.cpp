@@ -163,6 +163,7 @@ int FrenteNumerica::CodigoDoErro(int e) const {
         case erro::kSemPapel:
             return 33;
         case erro::kForaDeIntervencao:
+        case erro::kEmIntervencao:
             return 20;
         case erro::kRelogio:
             return 17;

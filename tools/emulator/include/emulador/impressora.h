@@ -49,6 +49,7 @@ constexpr int kVinculadoNaoPermitido = 8021;
 constexpr int kCancelamentoNaoPermitido = 8022;
 constexpr int kAutenticacaoNaoPermitida = 8023;
 constexpr int kCodigoBarrasInvalido = 8024;
+constexpr int kEmIntervencao = 8025;  // a document asked for while in technical intervention
 constexpr int kDepartamentoNaoProgramado = 8031;
 constexpr int kQuadroInvalido = 8040;
 constexpr int kSemDados = 8089;
