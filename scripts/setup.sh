@@ -43,8 +43,15 @@ echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
 echo "setup: reading the package lists (apt-get update)..."
 $SUDO apt-get update -qq
 echo "setup: downloading and installing (a few minutes on a fresh machine)..."
+# Of apt-get's lines, one per package downloaded ("Get:n url suite arch package ...") and one
+# per package set up ("Setting up package (version) ...").
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends \
   -o Dpkg::Progress-Fancy=0 "${missing[@]}" |
-  { grep --line-buffered -E '^(Get:[0-9]+|Setting up) ' || true; } |
-  sed -u -E 's/^Get:[0-9]+ [^ ]+ [^ ]+ [^ ]+ ([^ ]+) .*/setup:   downloaded \1/; s/^Setting up ([^ ]+) .*/setup:   set up \1/'
+  while IFS= read -r linha; do
+    read -r -a campo <<<"$linha"
+    case "$linha" in
+      Get:*) echo "setup:   downloaded ${campo[4]:-}" ;;
+      "Setting up "*) echo "setup:   set up ${campo[2]:-}" ;;
+    esac
+  done
 echo "setup: done"

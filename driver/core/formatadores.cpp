@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/arquivo.h"
 #include "platform/pastas.h"
 
 namespace fs = std::filesystem;
@@ -369,12 +370,7 @@ bool CopiaArquivo(const std::string& origem, const std::string& destino, bool fa
 }
 
 bool AnexaTextoArquivo(const std::string& nome, const std::string& texto) {
-    std::FILE* f = std::fopen(nome.c_str(), "ab");
-    if (!f) return false;
-    std::fwrite(texto.data(), 1, texto.size(), f);
-    std::fflush(f);
-    std::fclose(f);
-    return true;
+    return plataforma::AnexaArquivo(nome, texto);
 }
 
 bool GravaLinhaArquivo(const std::string& nome, const std::string& texto) {
@@ -382,10 +378,7 @@ bool GravaLinhaArquivo(const std::string& nome, const std::string& texto) {
 }
 
 bool GravaArquivo(const std::string& nome, const std::string& texto) {
-    std::FILE* f = std::fopen(nome.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
-    return std::fclose(f) == 0 && ok;
+    return plataforma::EscreveArquivo(nome, texto);
 }
 
 std::string LeArquivo(const std::string& nome) {

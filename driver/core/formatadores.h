@@ -80,6 +80,8 @@ std::vector<std::string> LinhasDoTexto(const std::string& texto);
 // --- files and folders -----------------------------------------------------------------------
 bool ApagaArquivo(const std::string& nome);
 bool CopiaArquivo(const std::string& origem, const std::string& destino, bool falhaSeExiste);
+// The writes below are checked to the last byte: false when any byte could not be written
+// (a full disk, an I/O error), never a file taken for written.
 bool AnexaTextoArquivo(const std::string& nome, const std::string& texto);
 bool GravaLinhaArquivo(const std::string& nome, const std::string& texto);
 // Rewrites a file so that it holds exactly `texto` (used for the one-line hand-back files).

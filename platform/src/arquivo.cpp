@@ -287,12 +287,7 @@ bool SaidaSegura::Escreve(std::string_view texto) {
 }
 
 bool SaidaSegura::Descarrega() {
-    std::string_view resto = buffer_;
-    while (!resto.empty() && !falhou_) {
-        ssize_t n = ::write(fd_, resto.data(), resto.size());
-        if (n < 0 && errno != EINTR) falhou_ = true;
-        if (n > 0) resto.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (!falhou_ && !EscreveTudo(fd_, buffer_)) falhou_ = true;
     buffer_.clear();
     return !falhou_;
 }
@@ -314,6 +309,41 @@ bool SaidaSegura::Conclui() {
         return false;
     }
     return SincronizaPasta(PastaOuAtual(caminho_));
+}
+
+SaidaArquivo::SaidaArquivo(const std::string& caminho, bool anexa) {
+    fd_ = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (anexa ? O_APPEND : O_TRUNC), 0666);
+    if (fd_ < 0) erro_ = errno;
+}
+
+SaidaArquivo::~SaidaArquivo() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool SaidaArquivo::Escreve(std::string_view texto) {
+    if (fd_ < 0 || erro_ != 0) return false;
+    if (EscreveTudo(fd_, texto)) return true;
+    erro_ = errno;
+    return false;
+}
+
+bool SaidaArquivo::Fecha() {
+    if (fd_ < 0) return false;
+    // Where the file system reports a failed write only at the close (a network share), the
+    // close says so.
+    if (::close(fd_) != 0 && erro_ == 0) erro_ = errno;
+    fd_ = -1;
+    return erro_ == 0;
+}
+
+bool EscreveArquivo(const std::string& caminho, std::string_view texto) {
+    SaidaArquivo s(caminho, false);
+    return s.Escreve(texto) && s.Fecha();
+}
+
+bool AnexaArquivo(const std::string& caminho, std::string_view texto) {
+    SaidaArquivo s(caminho, true);
+    return s.Escreve(texto) && s.Fecha();
 }
 
 bool GravaArquivoSeguro(const std::string& caminho, std::string_view texto) {

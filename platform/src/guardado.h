@@ -27,6 +27,21 @@ inline bool EscreveEm(int fd, std::string_view texto, off_t posicao) {
     return true;
 }
 
+// All of `texto` written at the current position of `fd` (or at its end when it was opened
+// for appending), taken up again where a signal or a short write left it; false when the
+// write fails (errno says why).
+inline bool EscreveTudo(int fd, std::string_view texto) {
+    while (!texto.empty()) {
+        ssize_t n = ::write(fd, texto.data(), texto.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        texto.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 // flock() on `fd` with `modo`, tried again when a signal interrupts the wait.
 inline void TravaDescritor(int fd, int modo) {
     while (::flock(fd, modo) != 0 && errno == EINTR) {

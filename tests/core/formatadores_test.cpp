@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "driver/core/recusa.h"
+#include "platform/arquivo.h"
 
 namespace {
 
@@ -157,3 +161,22 @@ TEST(NumeroDoChamador, AcceptsTheFormsOfItsKindAndRefusesEverythingElse) {
 }
 
 }  // namespace
+
+// Every writer of the library against a device that is always full: none reports a write
+// that did not happen, whatever the size.
+TEST(Gravacao, EveryWriterFailsOnAFullDevice) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    for (std::size_t tamanho : {std::size_t{10}, std::size_t{200} * 1024}) {
+        const std::string texto(tamanho, 'x');
+        SCOPED_TRACE(tamanho);
+        EXPECT_FALSE(tarvo::GravaArquivo("/dev/full", texto));
+        EXPECT_FALSE(tarvo::AnexaTextoArquivo("/dev/full", texto));
+        EXPECT_FALSE(tarvo::GravaLinhaArquivo("/dev/full", texto));
+        plataforma::SaidaArquivo saida("/dev/full", true);
+        ASSERT_TRUE(saida.Aberta());
+        EXPECT_FALSE(saida.Escreve(texto));
+        EXPECT_FALSE(saida.Escreve("y"));
+        EXPECT_FALSE(saida.Fecha());
+        EXPECT_EQ(saida.Erro(), ENOSPC);
+    }
+}

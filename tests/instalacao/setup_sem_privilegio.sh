@@ -5,13 +5,15 @@
 set -euo pipefail
 raiz=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-setup-XXXXXX")
 trap 'rm -rf "$raiz"' EXIT
-# missing packages | uid | sudo present | exit status | on stderr ("" nothing) | the call recorded ("" none)
+# missing packages | uid | sudo (0 none, 1 usable, 2 present but asking for a password or
+# refusing the user) | exit status | on stderr ("" nothing) | the call recorded ("" none)
 casos=(
   "|1000|0|0||"
   "clang valgrind|1000|0|1|missing packages: clang valgrind|"
   "clang|1000|0|1|apt-get install --no-install-recommends clang|"
-  "clang|1000|1|0||sudo apt-get install -y -qq --no-install-recommends clang"
-  "clang|0|0|0||apt-get install -y -qq --no-install-recommends clang"
+  "clang|1000|2|1|apt-get install --no-install-recommends clang|"
+  "clang|1000|1|0||sudo -n apt-get install -y -q --no-install-recommends -o Dpkg::Progress-Fancy=0 clang"
+  "clang|0|0|0||apt-get install -y -q --no-install-recommends -o Dpkg::Progress-Fancy=0 clang"
 )
 for caso in "${casos[@]}"; do
   IFS='|' read -r falta uid comsudo status erro chamada <<<"$caso"
@@ -19,7 +21,8 @@ for caso in "${casos[@]}"; do
   printf '#!/bin/bash\nfor p in %s; do [ "${!#}" = "$p" ] && exit 1; done\nprintf "install ok installed"\n' "$falta" >"$b/dpkg-query"
   printf '#!/bin/bash\necho %s\n' "$uid" >"$b/id"
   printf '#!/bin/bash\necho "apt-get $*" >>%s\n' "$raiz/chamadas" >"$b/apt-get"
-  [ "$comsudo" = 0 ] || printf '#!/bin/bash\necho "sudo $*" >>%s\n' "$raiz/chamadas" >"$b/sudo"
+  [ "$comsudo" = 1 ] && printf '#!/bin/bash\necho "sudo $*" >>%s\n' "$raiz/chamadas" >"$b/sudo"
+  [ "$comsudo" = 2 ] && printf '#!/bin/bash\necho "sudo: a password is required" >&2\nexit 1\n' >"$b/sudo"
   chmod +x "$b"/* && touch "$raiz/chamadas"
   obtido=0 && PATH="$b" /bin/bash "$1" >"$raiz/saida" 2>"$raiz/erro" || obtido=$?
   ok=1

@@ -11,6 +11,7 @@
 #include "driver/core/porta.h"
 #include "driver/core/registro.h"
 #include "driver/protocols/familia0/parametros.h"
+#include "platform/arquivo.h"
 #include "platform/pastas.h"
 
 namespace tarvo {
@@ -232,8 +233,10 @@ bool ConverteImpressao(const std::string& origem, FormatoConversao formato, cons
     Conversao c = ConverteTextoImpressao(entrada, formato == FormatoConversao::RichText);
     bool ok = GravaArquivo(ArquivoImpr2(), c.texto);
     // The plain output is the IMPR2.TXT text itself; written directly so that a target
-    // that is IMPR2.TXT, or the source, cannot be lost to a copy onto itself.
-    ok = GravaArquivo(destino, formato == FormatoConversao::RichText ? c.rtf : c.texto) && ok;
+    // that is IMPR2.TXT, or the source, cannot be lost to a copy onto itself. It reaches its
+    // name whole or not at all: a full disk leaves the earlier file, never half a text.
+    ok = plataforma::GravaArquivoSeguro(destino, formato == FormatoConversao::RichText ? c.rtf : c.texto) &&
+         ok;
     return ok;
 }
 
@@ -245,9 +248,7 @@ int CapturaImpressao() {
     // opening and closing it around each command.
     struct Fim {
         EstadoDriver& e;
-        std::FILE* arquivo = nullptr;
         ~Fim() {
-            if (arquivo) std::fclose(arquivo);
             FechaPorta(SlotImpressora);
             e.CapturaMantemPortaAberta = false;
         }
@@ -259,8 +260,8 @@ int CapturaImpressao() {
         return -5;
     }
     const std::string nome = ArquivoImpr();
-    fim.arquivo = std::fopen(nome.c_str(), "wb");
-    if (!fim.arquivo) {
+    plataforma::SaidaArquivo arquivo(nome, false);
+    if (!arquivo.Aberta()) {
         DefineErro(Falha::GravacaoArquivo, nome);
         GravaLog("---[" + Erro().UltimaMensagem + "]---");
         return 0;
@@ -282,17 +283,21 @@ int CapturaImpressao() {
                     r = 0;
                     break;
                 }
-                std::fwrite(pedaco.data(), 1, pedaco.size(), fim.arquivo);
+                // A byte that cannot be kept (a full disk) ends the capture: its text would
+                // be taken for the whole reading.
+                if (!arquivo.Escreve(pedaco)) {
+                    r = 0;
+                    break;
+                }
                 bytes += pedaco.size();
                 curtos = 0;
             }
         }
     } while (r == 1 && curtos < kFinsDeCaptura);
 
-    const bool gravou = std::fclose(fim.arquivo) == 0;
-    fim.arquivo = nullptr;
-    GravaLog((r == 1 ? "cntBytes1(OK):" : "cntBytes1(FALHA):") + std::to_string(bytes));
-    if (r == 1 && !gravou) {
+    const bool gravou = arquivo.Fecha();
+    GravaLog((r == 1 && gravou ? "cntBytes1(OK):" : "cntBytes1(FALHA):") + std::to_string(bytes));
+    if (!gravou) {
         DefineErro(Falha::GravacaoArquivo, nome);
         return 0;
     }

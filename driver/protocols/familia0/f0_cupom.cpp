@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "driver/core/erros.h"
 #include "driver/core/estado.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/recusa.h"
@@ -116,15 +117,25 @@ int AbreCupomMFD(const std::string& idConsumidor, const std::string& nome, const
     return EnviaComandoTxt("AbreCupomFiscal", parametros);
 }
 
+namespace {
+
+// The hand-off files these exports leave for the next command: 1, or 0 with the last error
+// naming the file that could not be written.
+int GravaEntrega(const std::string& arquivo, const std::string& texto) {
+    if (GravaArquivo(arquivo, texto)) return 1;
+    DefineErro(Falha::GravacaoArquivo, arquivo);
+    return 0;
+}
+
+}  // namespace
+
 int Tarvo_IdentificaConsumidor(const char* documento, const char* nome, const char* endereco) {
-    GravaArquivo(kArquivoIdentificacao,
-                 TextoArg(documento) + "\r\n" + TextoArg(nome) + "\r\n" + TextoArg(endereco) + "\r\n");
-    return 1;
+    return GravaEntrega(kArquivoIdentificacao,
+                        TextoArg(documento) + "\r\n" + TextoArg(nome) + "\r\n" + TextoArg(endereco) + "\r\n");
 }
 
 int Tarvo_AumentaDescricaoItem(const char* texto) {
-    GravaArquivo(kArquivoDescricao, TextoArg(texto) + "\r\n");
-    return 1;
+    return GravaEntrega(kArquivoDescricao, TextoArg(texto) + "\r\n");
 }
 
 int Tarvo_VendeItem(const char* codigo, const char* descricao, const char* aliquota,

@@ -215,6 +215,7 @@ int LeituraFitaDetalheTxt(const std::string& destino, const std::string& tipo, c
         return r;
     }
     if (!CopiaArquivo(ArquivoImpr(), destino, false)) {
+        ApagaArquivo(destino);  // a copy cut short by a full disk is no download
         DefineErro(Falha::GravacaoArquivo, destino);
         GravaLog("---[", Erro().UltimaMensagem, "]---");
         return 0;

@@ -81,15 +81,23 @@ std::string Nn(int n) {
 }
 
 // A report file written line by line: the lines already written stay when a reading
-// fails half-way.
+// fails half-way. Every line is checked; Conclui says whether all of them reached the file.
 class Arquivo {
   public:
-    explicit Arquivo(std::string nome) : nome_(std::move(nome)) { GravaArquivo(nome_, ""); }
-    void Linha(const std::string& texto) { GravaLinhaArquivo(nome_, texto); }
+    explicit Arquivo(std::string nome) : nome_(std::move(nome)), saida_(nome_, false) {}
+    void Linha(const std::string& texto) { saida_.Escreve(texto + "\r\n"); }
     const std::string& Nome() const { return nome_; }
+    // 1 when every line reached the file; 0 with the last error naming it (a full disk
+    // leaves a report cut short, which must not be taken for the whole one).
+    int Conclui() {
+        if (saida_.Fecha()) return 1;
+        DefineErro(Falha::GravacaoArquivo, nome_);
+        return 0;
+    }
 
   private:
     std::string nome_;
+    plataforma::SaidaArquivo saida_;
 };
 
 int LeReducao(std::string& r) {
@@ -336,7 +344,7 @@ int Tarvo_RelatorioTipo60Mestre() {
     rel.Linha(Rotulada("Reinicio de Operacao      :", PreencheZerosEsquerda(id.cro, 4)));
     rel.Linha(Rotulada("Venda Bruta               :", Dinheiro(SomaTotalizadores(red))));
     rel.Linha(Rotulada("Totalizador geral         :", FormataDuasDecimais(Campo(red, 2))));
-    return 1;
+    return rel.Conclui();
 }
 
 int Tarvo_RelatorioTipo60Analitico() {
@@ -374,7 +382,7 @@ int Tarvo_RelatorioTipo60Analitico() {
         if (a.taxa != "0000")
             rel.Linha(Rotulada(a.taxa + std::string(22, ' ') + ":", FormataDuasDecimais(a.total)));
     }
-    return 1;
+    return rel.Conclui();
 }
 
 int Tarvo_RegistrosTipo60() {
@@ -407,7 +415,7 @@ int Tarvo_RegistrosTipo60() {
             rel.Linha(Linha60A(data, id.serie, a.taxa, a.total));
     }
     if (iss != 0) rel.Linha(Linha60A(data, id.serie, "ISS ", std::to_string(iss)));
-    return 1;
+    return rel.Conclui();
 }
 
 int Tarvo_MapaResumo() {
@@ -460,6 +468,8 @@ int Tarvo_MapaResumo() {
     }
     const std::int64_t bruta = cancelamentosDescontos + liquida + iss;
 
+    if ((r = dat.Conclui()) != 1) return r;
+
     // RETORNO.TXT: the lines of RETORNO.DAT without its place-holder, with the sums.
     std::string saida;
     int k = 0;
@@ -477,8 +487,12 @@ int Tarvo_MapaResumo() {
         if (k == 4) saida += Rotulada("Acr\xE9scimos.............:", "0,00") + "\r\n";
         if (k == 5) saida += Rotulada("ISS....................:", Dinheiro(iss)) + "\r\n";
     }
-    plataforma::SubstituiArquivo(ArquivoRetorno(), saida);  // replaced whole, never seen empty
     ApagaArquivo(dat.Nome());
+    // Replaced whole, never seen empty.
+    if (!plataforma::SubstituiArquivo(ArquivoRetorno(), saida)) {
+        DefineErro(Falha::GravacaoArquivo, ArquivoRetorno());
+        return 0;
+    }
     return 1;
 }
 
@@ -606,8 +620,13 @@ int Tarvo_ImprimeConfiguracoesImpressora() {
     std::string texto;
     for (const std::string& linha : linhas) texto += linha + "\r\n";
     texto += "\r\n";
-    GravaArquivo(ArquivoImpr(), texto);
-    GravaArquivo(ArquivoImpr2(), texto);
+    // The report is printed all the same; a capture file that cannot be kept is reported, not
+    // a failed report (a host would print it again).
+    for (const std::string& arquivo : {ArquivoImpr(), ArquivoImpr2()})
+        if (!GravaArquivo(arquivo, texto)) {
+            DefineErro(Falha::GravacaoArquivo, arquivo);
+            GravaLog("---[", Erro().UltimaMensagem, "]---");
+        }
     return r;
 }
 

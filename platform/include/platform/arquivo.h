@@ -59,6 +59,36 @@ class SaidaSegura {
     bool Descarrega();
 };
 
+// A file written where it is, as it goes (a capture, a log, a file the library adds lines
+// to): every write is checked and the first failure sticks, so that a full disk or an I/O
+// error never reads as a file written. Opened emptied (created when missing) or, with
+// `anexa`, for adding at its end.
+class SaidaArquivo {
+  public:
+    SaidaArquivo(const std::string& caminho, bool anexa);
+    ~SaidaArquivo();
+    SaidaArquivo(const SaidaArquivo&) = delete;
+    SaidaArquivo& operator=(const SaidaArquivo&) = delete;
+
+    // False when the file could not be opened (missing folder, no permission).
+    bool Aberta() const { return fd_ >= 0; }
+    // Every byte of `texto`, or false (and false for every later write).
+    bool Escreve(std::string_view texto);
+    // Closes the file; true only when it was opened and every byte reached it.
+    bool Fecha();
+    // The system's reason for the first failure (errno), 0 while none.
+    int Erro() const { return erro_; }
+
+  private:
+    int fd_ = -1;
+    int erro_ = 0;
+};
+
+// `texto` as the whole content of `caminho` (created or emptied), through SaidaArquivo.
+bool EscreveArquivo(const std::string& caminho, std::string_view texto);
+// `texto` added at the end of `caminho` (created when missing), through SaidaArquivo.
+bool AnexaArquivo(const std::string& caminho, std::string_view texto);
+
 // The whole text as the file `caminho`, through SaidaSegura.
 bool GravaArquivoSeguro(const std::string& caminho, std::string_view texto);
 // A copy of `origem` published as `destino` through SaidaSegura.
