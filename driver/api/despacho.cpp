@@ -1,9 +1,9 @@
 // The exports that only choose their family's implementation, generated from the export
-// list: family 0 runs the named-parameter implementation, families 1 and 2 the numeric-code
-// one where there is one, and every other family (the non-fiscal printers) answers
-// "not implemented" with the export's name after one blank. The exports of the non-fiscal
-// printer line go to it under every family, and each export that is another one under a
-// second name forwards to it.
+// list: family 0 runs the named-parameter implementation; families 1 and 2 the numeric-code
+// one where the list gives them one, their own "not implemented" otherwise; every other
+// family (the non-fiscal printers) answers "not implemented" with the export's name after
+// one blank. The exports of the non-fiscal printer line go to it under every family, and
+// each export that is another one under a second name forwards to it.
 #include "driver/api/exportacao.h"
 #include "driver/core/configuracao.h"
 #include "driver/protocols/familias.h"
@@ -86,6 +86,19 @@ auto DepoisDevolve(F&& implementacao, D&& devolve) -> decltype(implementacao()) 
             case tarvo::FamiliaNumerica1:                                         \
             case tarvo::FamiliaNumerica2:                                         \
                 return tarvo::numerico::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
+            default:                                                              \
+                return tarvo::NaoImplementadoComo<ret>(" " #nome);                \
+        },                                                                        \
+        __VA_ARGS__)
+#define TARVO_GERA_F0_NUMNI(ret, nome, ...)                                       \
+    TARVO_GERA_ESCOLHA(                                                           \
+        ret, nome,                                                                \
+        switch (tarvo::Config().FamiliaModelo) {                                  \
+            case tarvo::FamiliaParametros:                                        \
+                return tarvo::familia0::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
+            case tarvo::FamiliaNumerica1:                                         \
+            case tarvo::FamiliaNumerica2:                                         \
+                return tarvo::NaoImplementadoComo<ret>(#nome);                    \
             default:                                                              \
                 return tarvo::NaoImplementadoComo<ret>(" " #nome);                \
         },                                                                        \

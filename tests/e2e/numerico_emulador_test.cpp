@@ -420,57 +420,6 @@ TEST_F(Numerico, AuthenticationPrintsAfterItsPreparation) {
 
 // --- the exports these printers do not serve, from the export list ------------------------------
 
-// Exports with a numeric-code command or a report of their own.
-const std::set<std::string> kServidas = {
-    "Tarvo_LeituraX",
-    "Tarvo_ReducaoZ",
-    "Tarvo_AbreRelatorioGerencial",
-    "Tarvo_AbreRelatorioGerencialMFD",
-    "Tarvo_UsaRelatorioGerencialMFD",
-    "Tarvo_UsaComprovanteNaoFiscalVinculado",
-    "Tarvo_FechaRelatorioGerencial",
-    "Tarvo_FechaComprovanteNaoFiscalVinculado",
-    "Tarvo_AbreComprovanteNaoFiscalVinculado",
-    "Tarvo_LeituraMemoriaFiscalData",
-    "Tarvo_LeituraMemoriaFiscalReducao",
-    "Tarvo_VendeItem",
-    "Tarvo_CancelaItemGenerico",
-    "Tarvo_CancelaCupom",
-    "Tarvo_IniciaFechamentoCupom",
-    "Tarvo_EfetuaFormaPagamento",
-    "Tarvo_FechaCupom",
-    "Tarvo_Suprimento",
-    "Tarvo_Sangria",
-    "Tarvo_AcionaGaveta",
-    "Tarvo_Autenticacao",
-    "Tarvo_SubTotal",
-    "Tarvo_NumeroCupom",
-    "Tarvo_VersaoFirmware",
-    "Tarvo_Descontos",
-    "Tarvo_Acrescimos",
-    "Tarvo_Cancelamentos",
-    "Tarvo_GrandeTotal",
-    "Tarvo_VendaBruta",
-    "Tarvo_NumeroReducoes",
-    "Tarvo_NumeroIntervencoes",
-    "Tarvo_NumeroCaixa",
-    "Tarvo_NumeroSerie",
-    "Tarvo_DataHoraReducao",
-    "Tarvo_VendaLiquida",
-    "Tarvo_RetornoAliquotas",
-    "Tarvo_VerificaFormasPagamento",
-    "Tarvo_DataHoraImpressora",
-    "Tarvo_DataMovimento",
-    "Tarvo_VerificaModoOperacao",
-    "Tarvo_FlagsFiscais",
-    "Tarvo_VerificaEstadoGaveta",
-    "Tarvo_VerificaSensorPoucoPapelMFD",
-    "Tarvo_DadosUltimaReducao",
-    "Tarvo_VerificaTotalizadoresParciaisMFD",
-    "Tarvo_TotalDocTroco",
-    "Tarvo_TotalDiaTroco",
-};
-
 char gBuffer[8192];
 int gInteiro;
 
@@ -486,7 +435,8 @@ int gInteiro;
 #define GERA_F0(...)
 #define GERA_KELT(...)
 #define GERA_GEMEO(...)
-#define GERA_F0_NUM(ret, nome, ...) \
+#define GERA_F0_NUM(...)
+#define GERA_F0_NUMNI(ret, nome, ...) \
     {#nome, [](teste::Cenario& c) { return CHAMA(c, nome, TARVO_MAP(ARG, __VA_ARGS__)); }},
 #define TARVO_EXPORT(ret, nome, despacho, ...) TARVO_PP_CAT(GERA_, despacho)(ret, nome, __VA_ARGS__)
 const std::vector<std::pair<std::string, int (*)(teste::Cenario&)>> kNumericas = {
@@ -499,7 +449,6 @@ TEST_F(Numerico, EveryExportWithoutACommandAnswersNotImplementedAndSendsNothing)
     EXPECT_EQ(Roda([](teste::Cenario& c) {
                   int n = 0;
                   for (const auto& [nome, chama] : kNumericas) {
-                      if (kServidas.count(nome)) continue;
                       ++n;
                       c.Verifica(nome.c_str(), 0, chama(c));
                       Erro(c, -3, "Nao Implementado:" + nome);
