@@ -7,6 +7,18 @@
 #include <cstdlib>
 #include <filesystem>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime records each thread's dynamic thread-local blocks as it hands them
+// out; for the embedded database engine's plugin it records a block with a wild address and
+// size on the main thread, and the leak check at exit then crashes while it reads that block
+// ("Tracer caught signal 11") after every test passed. The console's test programs do without
+// that record: what they keep in thread-local storage is also held elsewhere, so the leak
+// check finds the same leaks. Options given in ASAN_OPTIONS still come on top of this.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The embedded database engine reads its lock folder once per process: one for the whole
