@@ -14,7 +14,7 @@ extern "C" TARVO_API int RFD_ConvertedaMFD(const char* CRZ) {
         const std::string reducao = CRZ ? CRZ : "";
         int resultado = 0;
         try {
-            if (!Estado().ArmazenamentoRFD && Config().TipoGeraRfdRedZ != "0") {
+            if (!Estado().ArmazenamentoRFD && Config().RfdPelasMemorias) {
                 // The file from the printer's memory dump, through the outside libraries.
                 resultado = ato::RFD_ConvertedaMFDMemorias(reducao);
             } else {

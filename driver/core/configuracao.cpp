@@ -213,10 +213,8 @@ void CarregaConfiguracao() {
 
     if (c.SubModelo != 0) {
         c.TipoCorte = ParaInteiro(ini.Le("Sistema", "HabilitaCorte", "0"), 0);
-        c.HabilitaCorte = std::to_string(c.TipoCorte);
-        ini.Grava("Sistema", "HabilitaCorte", c.HabilitaCorte);
+        ini.Grava("Sistema", "HabilitaCorte", std::to_string(c.TipoCorte));
     } else {
-        c.HabilitaCorte = "0";
         c.TipoCorte = 0;
     }
 
@@ -229,12 +227,12 @@ void CarregaConfiguracao() {
 
     c.Sangria = ini.Le("Sistema", "SANGRIA", "1");
     c.Suprimento = ini.Le("Sistema", "SUPRIMENTO", "0");
-    c.GeraRfdRedZ = ini.Le("Sistema", "GERA_RFD_REDZ", "0");
-    c.TipoGeraRfdRedZ = ini.Le("Sistema", "TIPO_GERA_RFD_REDZ", "0");
+    c.GeraRfdRedZ = ini.Le("Sistema", "GERA_RFD_REDZ", "0") == "1";
+    c.RfdPelasMemorias = ini.Le("Sistema", "TIPO_GERA_RFD_REDZ", "0") != "0";
     ini.Grava("Sistema", "SANGRIA", c.Sangria);
     ini.Grava("Sistema", "SUPRIMENTO", c.Suprimento);
 
-    c.ModoGaveta = ini.Le("Sistema", "ModoGaveta", "0");
+    c.GavetaInvertida = ini.Le("Sistema", "ModoGaveta", "0") == "1";
 
     c.CupomManiaLido = LigadoSeNaoZero(ini.Le("Flags", "CupomManiaLido", "0"));
     c.CupomManiaValorAux = ini.Le("Flags", "CupomManiaValorAux", "0");

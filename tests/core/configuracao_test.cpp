@@ -124,13 +124,31 @@ TEST_F(Carga, StateCampaignFollowsTheStateAndTheIcmsSwitch) {
 
 TEST_F(Carga, CutterSettingCountsOnlyForSubModels) {
     Carrega("[Sistema]\r\nHabilitaCorte=3\r\n");
-    EXPECT_EQ(Config().HabilitaCorte, "0");
     EXPECT_EQ(Config().TipoCorte, 0);
     Carrega("[Sistema]\r\nModeloImp=TARVO_VESK\r\nHabilitaCorte=3\r\n");
-    EXPECT_EQ(Config().HabilitaCorte, "3");
     EXPECT_EQ(Config().TipoCorte, 3);
+    EXPECT_EQ(Chave("Sistema", "HabilitaCorte"), "3");
     Carrega("[Sistema]\r\nModeloImp=TARVO_VESK\r\nHabilitaCorte=x\r\n");
     EXPECT_EQ(Chave("Sistema", "HabilitaCorte"), "0");
+}
+
+TEST_F(Carga, SwitchesAreReadOnceAsTheirKeysMeanThem) {
+    // GERA_RFD_REDZ only on "1"; the memory-dump way on anything but "0"; the drawer
+    // inverted only on "1".
+    struct Caso {
+        const char* chaves;
+        bool geraRfd, pelasMemorias, gavetaInvertida;
+    };
+    for (const Caso& caso :
+         {Caso{"", false, false, false},
+          Caso{"GERA_RFD_REDZ=1\r\nTIPO_GERA_RFD_REDZ=1\r\nModoGaveta=1\r\n", true, true, true},
+          Caso{"GERA_RFD_REDZ=2\r\nTIPO_GERA_RFD_REDZ=2\r\nModoGaveta=2\r\n", false, true, false},
+          Caso{"GERA_RFD_REDZ=0\r\nTIPO_GERA_RFD_REDZ=0\r\nModoGaveta=0\r\n", false, false, false}}) {
+        Carrega(std::string("[Sistema]\r\n") + caso.chaves);
+        EXPECT_EQ(Config().GeraRfdRedZ, caso.geraRfd) << caso.chaves;
+        EXPECT_EQ(Config().RfdPelasMemorias, caso.pelasMemorias) << caso.chaves;
+        EXPECT_EQ(Config().GavetaInvertida, caso.gavetaInvertida) << caso.chaves;
+    }
 }
 
 TEST_F(Carga, PortKeysArePerFamily) {

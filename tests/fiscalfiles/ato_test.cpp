@@ -154,7 +154,7 @@ class AtoEmulador : public teste::RfdComEmulador {
     void TearDown() override {
         RfdComEmulador::TearDown();
         ReducaoZ() = {};
-        Config().TipoGeraRfdRedZ = "0";
+        Config().RfdPelasMemorias = false;
     }
     std::map<std::string, std::vector<std::string>> Arquivos() {
         std::map<std::string, std::vector<std::string>> r;
@@ -175,7 +175,7 @@ TEST_F(AtoEmulador, TheDumpWayOfAReductionAgreesWithTheTextWayFieldByField) {
     const std::vector<std::string> linhasTexto = texto.begin()->second;
     fs::remove(home / ("rfd/" + texto.begin()->first));
 
-    Config().TipoGeraRfdRedZ = "1";
+    Config().RfdPelasMemorias = true;
     ASSERT_EQ(RFD_ConvertedaMFD("1"), 1) << Erro().UltimaMensagem;
     auto dump = Arquivos();
     ASSERT_EQ(dump.size(), 1u);
@@ -215,7 +215,7 @@ TEST_F(AtoEmulador, TheDumpWayOfAReductionAgreesWithTheTextWayFieldByField) {
 TEST_F(AtoEmulador, APendingReductionTakesTheDayItOpenedAndSaysSo) {
     Dia();
     if (HasFatalFailure()) return;
-    Config().TipoGeraRfdRedZ = "1";
+    Config().RfdPelasMemorias = true;
     ReducaoZ().ReducaoEmAndamento = 1;
     ReducaoZ().DataAberturaZ = "03032010";
     ReducaoZ().DataZ = "04032010";
@@ -240,7 +240,7 @@ TEST_F(AtoEmulador, APendingReductionTakesTheDayItOpenedAndSaysSo) {
 TEST_F(AtoEmulador, AFailedStepOfTheDumpWaySaysWhichStepFailed) {
     Dia();
     if (HasFatalFailure()) return;
-    Config().TipoGeraRfdRedZ = "1";
+    Config().RfdPelasMemorias = true;
     // A reduction that does not exist has no date.
     EXPECT_NE(RFD_ConvertedaMFD("9"), 1);
     EXPECT_NE(Log().find("Erro na execu\xE7\xE3o da fun\xE7\xE3o RFD_ConvertedaMFD: Falha ao ler a data da "

@@ -102,24 +102,24 @@ TEST_F(ConversaoEmulador, TheExportTakesTheTextWayOnlyWhenAskedAndCatchesItsErro
     Dia();
     if (HasFatalFailure()) return;
     // The memory-dump way: its file, named by the serial's ends and the day.
-    Config().TipoGeraRfdRedZ = "1";
+    Config().RfdPelasMemorias = true;
     EXPECT_EQ(RFD_ConvertedaMFD("1"), 1) << Erro().UltimaMensagem;
     for (const auto& a : std::filesystem::directory_iterator(home / "rfd")) {
         EXPECT_EQ(a.path().filename().string().substr(0, 8), "TV02345.");
         std::filesystem::remove(a.path());
     }
-    Config().TipoGeraRfdRedZ = "0";
+    Config().RfdPelasMemorias = false;
     EXPECT_EQ(RFD_ConvertedaMFD("1"), 1);
     EXPECT_FALSE(std::filesystem::is_empty(home / "rfd"));
     // Storage mode takes the text way whatever the setting holds.
     ASSERT_TRUE(CopiaArquivo(Rfdtemp("DET_1.TXT"), Rfdtemp("DETALHE.TXT"), false));
-    Config().TipoGeraRfdRedZ = "1";
+    Config().RfdPelasMemorias = true;
     Estado().ArmazenamentoRFD = true;
     std::size_t comandos = e.Trocas().size();
     EXPECT_EQ(RFD_ConvertedaMFD("1"), 1);
     EXPECT_EQ(e.Trocas().size(), comandos);
     Estado().ArmazenamentoRFD = false;
-    Config().TipoGeraRfdRedZ = "0";
+    Config().RfdPelasMemorias = false;
     // A scratch folder that cannot be made: the error is caught and the result is a failure.
     teste::EscreveArquivo(dev / "arquivo", "");
     teste::Variavel outra{"TARVO_HOME", dev / "arquivo"};

@@ -225,7 +225,7 @@ int EstadoGaveta(int& estado) {
     int r = LeIndicador("SensorGaveta", v);
     const std::string c = CaracterNaPosicao(v, 1);
     estado = c.empty() || !EhNumerico(c) ? 0 : c[0] - '0';
-    if (Config().ModoGaveta == "1") estado = estado == 0 ? 1 : 0;
+    if (Config().GavetaInvertida) estado = estado == 0 ? 1 : 0;
     return r;
 }
 

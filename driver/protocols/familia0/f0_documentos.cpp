@@ -175,7 +175,7 @@ std::string ValorComSinal(const std::string& tipo, const std::string& valor) {
 
 int CortaSeHabilitado(int resultado) {
     const Configuracao& c = Config();
-    if (resultado == 1 && c.HabilitaCorte != "0") familia0::Tarvo_AcionaGuilhotinaMFD(c.TipoCorte);
+    if (resultado == 1 && c.TipoCorte != 0) familia0::Tarvo_AcionaGuilhotinaMFD(c.TipoCorte);
     return resultado;
 }
 

@@ -47,7 +47,7 @@ int Segundos(const std::string& hhmmss) {
 
 // The paper cut after a document when [Sistema] HabilitaCorte asks for it.
 void Corta() {
-    if (Config().HabilitaCorte != "0") familia0::Tarvo_AcionaGuilhotinaMFD(Config().TipoCorte);
+    if (Config().TipoCorte != 0) familia0::Tarvo_AcionaGuilhotinaMFD(Config().TipoCorte);
 }
 
 std::string ArquivoNoPath(const char* nome) {
@@ -167,7 +167,7 @@ int RixReducaoZ(const std::string& horaPedida) {
         return r;
     }
     Corta();
-    if (c.GeraRfdRedZ == "1") {
+    if (c.GeraRfdRedZ) {
         std::string crz;
         if (LeRegistradorTxt(9, crz) != 1) {
             GravaLog("---[Reducao Z feita; CRZ nao lido para o RFD: ", Erro().UltimaMensagem, "]---");

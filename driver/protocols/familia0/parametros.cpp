@@ -412,7 +412,7 @@ int FechaGerencial(const std::string& comando) {
     const std::string encerra = "EncerraDocumento";
     int r = LeituraMfAutomatica(encerra);
     if (r == 1) r = TrocaComando(encerra, "Operador=" + Aspas(Estado().NomeOperador));
-    if (c.SubModelo != 0 && c.HabilitaCorte != "0") {
+    if (c.SubModelo != 0 && c.TipoCorte != 0) {
         plataforma::Dorme(500);
         familia0::Tarvo_AcionaGuilhotinaMFD(c.TipoCorte);
     }
