@@ -30,12 +30,6 @@ std::vector<Assinatura> Monta() {
 
 }  // namespace
 
-bool Assinatura::TemEntradas() const {
-    for (const ArgumentoExportado& a : argumentos)
-        if (!EhSaida(a.passagem)) return true;
-    return false;
-}
-
 const std::vector<Assinatura>& Assinaturas() {
     static const std::vector<Assinatura> lista = Monta();
     return lista;

@@ -35,8 +35,6 @@ struct Assinatura {
     // One item per parameter as the sequence fills it: raw bytes with their count are two
     // (the bytes as a text, then the count).
     std::vector<ArgumentoExportado> argumentos;
-
-    bool TemEntradas() const;
 };
 
 // Every export of the list, in the list's order.

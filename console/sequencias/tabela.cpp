@@ -313,12 +313,6 @@ const std::array<DadosCategoria, 12>& Categorias() {
     return lista;
 }
 
-const std::array<Categoria, 12>& OrdemDeLeitura() {
-    static const std::array<Categoria, 12> ordem = {CHQ, INI, AUT, CUP, GAV, MFD,
-                                                    INF, ONF, REL, ITV, OUT, ATO};
-    return ordem;
-}
-
 const DadosCategoria& DadosDe(Categoria c) {
     return Categorias()[static_cast<std::size_t>(c)];
 }

@@ -40,8 +40,6 @@ struct DadosCategoria {
 
 // In the order of the category list.
 const std::array<DadosCategoria, 12>& Categorias();
-// The order in which the sequence form reads the twelve files.
-const std::array<Categoria, 12>& OrdemDeLeitura();
 const DadosCategoria& DadosDe(Categoria c);
 
 // How an entry reaches the driver.

@@ -19,9 +19,6 @@ class VigiaArquivo {
     // Whether the watched file exists now (one stat, no more: it is asked at every look).
     bool Existe() const;
 
-    // True while notifications come; false when only the timed look is left.
-    bool Notifica() const { return fd_ >= 0; }
-
     // Waits until the file may have changed or `prazo` (milliseconds of Monotonico()) has
     // passed, whichever comes first. Where notifications cannot be trusted (none at all, or
     // a network file system, whose changes made on another machine raise none here) it
