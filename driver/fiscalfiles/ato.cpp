@@ -11,6 +11,7 @@
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/campo_ato.h"
 #include "driver/fiscalfiles/intervalo.h"
+#include "driver/fiscalfiles/leiaute_ato.h"
 #include "driver/fiscalfiles/leituras_fiscais.h"
 #include "driver/fiscalfiles/memorias.h"
 #include "driver/fiscalfiles/registros_ato.h"
@@ -114,6 +115,12 @@ int GeraRFDBinario(const std::string& inicio, const std::string& fim, int tipoPe
     GravaLog("Tarvo_GeraRFDBinario(" + inicio + "," + fim + "," + std::to_string(tipoPeriodo) + "," +
              std::to_string(tipoLeitura) + "," + nome + ")");
     GravaLog("Lendo as mem\xF3rias do ECF...");
+    if (r == 1 && !SerieValida(serie)) {
+        // A blank or garbled answer names no dump and no file, and would stand in every record.
+        DefineErro(-1, "N\xFAmero de s\xE9rie do ECF inv\xE1lido: \"" + serie + "\"");
+        GravaLog("Retorno da fun\xE7\xE3o Tarvo_GeraRFDBinario:0 - " + Erro().UltimaMensagem);
+        return 0;
+    }
     if (r == 1) {
         const Configuracao& config = Config();
         const std::string dump = config.PathTDM + memorias::NomeArquivoMemorias(serie);
@@ -178,7 +185,11 @@ int GeraRFDBinarioCRZ(const std::string& primeiro, const std::string& ultimo, in
         datas[i] = Aaaammdd(ano, mes, dia);
     }
     GravaLog("Tarvo_GeraRFDBinarioCRZ=>Data Inicial:" + datas[0] + ";Data final:" + datas[1]);
-    return GeraRFDBinario(datas[0], datas[1], tipoPeriodo, tipoLeitura, nome);
+    // The dates say only that both reductions exist: a reduction issued after midnight for the
+    // day before has an emission date that selects other reductions by movement date. The
+    // converter selects by the counters themselves, whatever period type was asked.
+    (void)tipoPeriodo;
+    return GeraRFDBinario(Apara(primeiro), Apara(ultimo), 2, tipoLeitura, nome);
 }
 
 int GeraRFDBinarioRJ(const std::string& inicio, const std::string& fim, int tipoPeriodo) {
@@ -188,6 +199,42 @@ int GeraRFDBinarioRJ(const std::string& inicio, const std::string& fim, int tipo
     // A 0 already carries its own last error (a refused range, a conversion that failed).
     if (r != 0) RetornoLeitura("Tarvo_GeraRFDBinarioRJ", r);
     return r;
+}
+
+std::string FaltaNoArquivoAto(const std::string& arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    if (!f) return "arquivo n\xE3o encontrado: " + arquivo;
+    int anterior = 0;
+    bool ead = false, e01 = false;
+    // Only the start of a line is looked at: a line of any length keeps memory bounded.
+    constexpr std::size_t kInicio = 80;
+    std::string linha;
+    for (std::size_t n = 1; f.good(); ++n) {
+        linha.clear();
+        for (int c; (c = f.get()) != EOF && c != '\n';)
+            if (linha.size() < kInicio) linha += static_cast<char>(c);
+        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+        const int tipo = TipoLinha(linha);
+        const bool registro = linha.compare(0, 3, "EAD") == 0 || (linha[0] == 'E' && tipo >= 0 && tipo <= 21);
+        // Lines that are no record are passed over, as the readers of the file do.
+        if (linha.empty() || !registro) continue;
+        if (ead) return "registro depois do EAD na linha " + std::to_string(n);
+        if (linha.compare(0, 3, "EAD") == 0) {
+            ead = true;
+            continue;
+        }
+        if (tipo < anterior) return "registros fora de ordem na linha " + std::to_string(n);
+        anterior = tipo;
+        if (tipo == 1) {
+            e01 = true;
+            if (!SerieValida(Apara(TrechoLinha(linha, 4, 20))))
+                return "registro E01 sem n\xFAmero de s\xE9rie";
+        }
+    }
+    if (f.bad()) return "erro de leitura: " + arquivo;
+    if (!e01) return "sem o registro E01";
+    if (!ead) return "sem o registro EAD (arquivo incompleto)";
+    return {};
 }
 
 std::string NomePafRj(const std::string& arquivo) {
@@ -236,7 +283,7 @@ int ConverteATO17ParaPAFRJ(const std::string& arquivo) {
 int RFD_ConvertedaMFDMemorias(const std::string& n) {
     int r = 0;
     const std::string serie = NumeroSerie(r);
-    if (r != 1) throw ErroArquivoFiscal("Falha ao ler o n\xFAmero de s\xE9rie do ECF");
+    if (r != 1 || !SerieValida(serie)) throw ErroArquivoFiscal("Falha ao ler o n\xFAmero de s\xE9rie do ECF");
     const Configuracao& config = Config();
     const std::string dump = config.PathTDM + memorias::NomeArquivoMemorias(serie);
     if (memorias::LeMemoriasBinario(dump, serie, true) != 1)

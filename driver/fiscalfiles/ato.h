@@ -39,6 +39,11 @@ int GeraRFDBinarioCRZ(const std::string& primeiro, const std::string& ultimo, in
 // The detail-tape file of a period, converted for PAF-RJ.
 int GeraRFDBinarioRJ(const std::string& inicio, const std::string& fim, int tipoPeriodo);
 
+// What makes an ATO file given by a caller unfit to build other files from; empty when it is
+// whole: its records in the order of their types, an E01 with a serial number, nothing after
+// its closing EAD line (a file cut short has none).
+std::string FaltaNoArquivoAto(const std::string& arquivo);
+
 // Folder of `arquivo` + "PAF-RJ_" + its name.
 std::string NomePafRj(const std::string& arquivo);
 // Writes the PAF-RJ form of an ATO file: 1 converted, 0 not (missing or nearly empty source).

@@ -364,6 +364,13 @@ int ConverteRfd(const EntradaRfd& e) {
             cabecalho.DataMovimentoImpressa);
         return 1;
     }
+    // Nothing is made from a text that lacks the reduction or its serial number: the earlier
+    // file stays as it was.
+    if (const std::string falta = FaltaNoTextoReducao(e.detalhe, e.reducao); !falta.empty()) {
+        DefineErro(-1, "Fita detalhe da Redu\xE7\xE3o Z " + Apara(e.reducao) + " recusada: " + falta);
+        GravaLog("RFD_ConvertedaMFDTexto: " + Erro().UltimaMensagem);
+        return 0;
+    }
     if (r.E02.NomeUsuario.Texto().empty() || r.E02.Endereco.Texto().empty()) {
         // The user's name and address as an X reading prints them.
         std::string nome, endereco;
@@ -435,6 +442,7 @@ int ConverteRfd(const EntradaRfd& e) {
         saida = id.CodigoFabricante + ParteDireita(serie, 6) + extensao;
     else
         saida = NomeArquivoRFD(id.CodigoFabricante, id.LetraModelo, serie) + extensao;
+    saida = NomeNaPasta(saida);
     const std::string arquivoSaida = Rfdtemp(saida);
     std::vector<std::string> ordenadas =
         OrdenaLinhasRfd(LinhasArquivo(rfdDat), LinhasArquivo(arquivoSaida), e.tdm);

@@ -110,11 +110,16 @@ class DiaFiscal : public teste::RfdComEmulador {
             if (HasFatalFailure()) return;
             cabeca.clear();
             for (const auto& l : linhas)
-                (l.substr(0, 3) <= "E02" || l.substr(0, 3) == "E11" ? cabeca : registros).push_back(l);
+                (l.substr(0, 3) < "E12" ? cabeca : registros).push_back(l);
         }
-        // One file of the period: the last day's head and counters, every day's records.
+        // One file of the period: the last day's head, fiscal-memory lines and counters, every
+        // day's records type by type.
+        std::stable_sort(registros.begin(), registros.end(), [](const std::string& a, const std::string& b) {
+            return a.compare(0, 3, b, 0, 3) < 0;
+        });
         texto = cabeca;
         texto.insert(texto.end(), registros.begin(), registros.end());
+        texto.push_back(teste::kLinhaEad);
         teste::EscreveLinhasCrLf(atoTexto, texto);
         std::string nome;
         ASSERT_EQ(ato::GeraRFDBinario("29/02/2012", "02/03/2012", 0, 0, nome), 1) << Erro().UltimaMensagem;
@@ -199,9 +204,9 @@ TEST_F(DiaFiscal, TheFilesSayWhatThePrinterRecorded) {
         }
         fecha();
         EXPECT_EQ(z, kDias.size());
-        // The receipt cancelled while open, the one cancelled after its close and the document
-        // that cancelled it.
-        EXPECT_EQ(cancelados, 3);
+        // The receipt cancelled while open and the one cancelled after its close; the document
+        // that cancelled it is no C460.
+        EXPECT_EQ(cancelados, 2);
     }
 
     // SINTEGRA of each month from the dump way's file: February's leap day, then March.

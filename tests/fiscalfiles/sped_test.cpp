@@ -520,7 +520,6 @@ TEST_F(SpedChamada, LinesOfAnyLengthAndEndAreRead) {
     // A huge line of something else, LF and CR LF ends, and a last line without its end.
     std::string texto = std::string(100000, 'x') + "\n";
     auto l = DoisDias();
-    l.pop_back();
     for (std::size_t i = 0; i < l.size(); ++i)
         texto += l[i] + (i + 1 == l.size() ? "" : i % 2 ? "\n" : "\r\n");
     teste::EscreveArquivo(ato, texto);

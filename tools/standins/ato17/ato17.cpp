@@ -407,8 +407,9 @@ class Conversor {
         std::int64_t subtotal = 0, ajuste = 0;
         std::string nome, cpf;
         for (const Campos& r : bloco) {
-            if (F(r, 0) == "ITEM" && Int(F(r, 13)) == 0)
-                subtotal += Int(F(r, 8)) - Int(F(r, 10)) + Int(F(r, 11));
+            if (F(r, 0) == "ITEM" && Int(F(r, 13)) == 0 &&
+                __builtin_add_overflow(subtotal, Int(F(r, 8)) - Int(F(r, 10)) + Int(F(r, 11)), &subtotal))
+                throw kErroBinarioInvalido;
             if (F(r, 0) == "AJUSTE") ajuste = Int(F(r, 1));
             if (F(r, 0) == "CONSUMIDOR") {
                 cpf = Digitos(F(r, 1));
@@ -422,7 +423,10 @@ class Conversor {
             nome.clear();
             cpf.clear();
         }
-        std::int64_t desconto = ajuste < 0 ? -ajuste : 0, acrescimo = ajuste > 0 ? ajuste : 0;
+        std::int64_t desconto = ajuste < 0 ? -ajuste : 0, acrescimo = ajuste > 0 ? ajuste : 0, liquido = 0;
+        if (__builtin_sub_overflow(subtotal, desconto, &liquido) ||
+            __builtin_add_overflow(liquido, acrescimo, &liquido))
+            throw kErroBinarioInvalido;
         std::string data = N(Aaaammdd(F(doc, 3)), 8);
         // Kind "P" holds the percentage (2 decimals), kind "V" the amount.
         const bool pDesconto = desconto && !percentualDesconto.empty(),
@@ -433,8 +437,8 @@ class Conversor {
                         (pDesconto ? N(percentualDesconto, 13) : N(desconto, 13)) +
                         (desconto ? (pDesconto ? "P" : "V") : " ") +
                         (pAcrescimo ? N(percentualAcrescimo, 13) : N(acrescimo, 13)) +
-                        (acrescimo ? (pAcrescimo ? "P" : "V") : " ") +
-                        N(subtotal - desconto + acrescimo, 14) + (s ? "S" : "N") + N(0, 13) +
+                        (acrescimo ? (pAcrescimo ? "P" : "V") : " ") + N(liquido, 14) + (s ? "S" : "N") +
+                        N(0, 13) +
                         (ajuste < 0   ? "D"
                          : ajuste > 0 ? "A"
                                       : " ") +
@@ -466,15 +470,21 @@ class Conversor {
         }
         std::int64_t q = Int(F(r, 4)), preco = Int(F(r, 6)), casas = Int(F(r, 7)), valor = Int(F(r, 8));
         std::int64_t divisor = casas >= 3 ? 1 : casas == 2 ? 10 : casas == 1 ? 100 : 1000;
-        // Truncated when the value is the product cut to the cent, rounded otherwise.
-        std::int64_t cortado = q * preco / 10000;
+        // Truncated when the value is the product cut to the cent, rounded otherwise. No
+        // printer records a quantity and price whose product leaves 64 bits: such a dump is no
+        // dump of ours.
+        std::int64_t produto = 0;
+        if (q < 0 || preco < 0 || __builtin_mul_overflow(q, preco, &produto)) throw kErroBinarioInvalido;
+        std::int64_t cortado = produto / 10000;
         bool cancelado = Int(F(r, 13)) != 0 && !cupomCancelado;
+        // The printer cancels the item's net value: its own discount and surcharge included.
+        const std::int64_t liquido = valor - Int(F(r, 10)) + Int(F(r, 11));
         std::string descricao = Trim(F(r, 3)).empty() ? "ERRO DESCRICAO" : F(r, 3);
         s_.Linha(5, "E15" + cabecaUsuario_ + coo + N(ccf, 6) + N(F(r, 1), 3) + X(F(r, 2), 14) +
                         X(descricao, 100) + N(q, 7) + X(F(r, 5), 3) + N(preco / divisor, 8) + N(F(r, 10), 8) +
-                        N(F(r, 11), 8) + N(valor - Int(F(r, 10)) + Int(F(r, 11)), 14) + X(codigo, 7) +
-                        (cancelado ? "S" : "N") + N(cancelado ? q : 0, 7) + N(cancelado ? valor : 0, 13) +
-                        N(0, 13) + (valor == cortado ? "T" : "A") + "3" + N(casas, 1));
+                        N(F(r, 11), 8) + N(liquido, 14) + X(codigo, 7) + (cancelado ? "S" : "N") +
+                        N(cancelado ? q : 0, 7) + N(cancelado ? liquido : 0, 13) + N(0, 13) +
+                        (valor == cortado ? "T" : "A") + "3" + N(casas, 1));
     }
 
     // E17 and E18 from the totals the reduction printed, and its non-fiscal total.
