@@ -92,10 +92,10 @@ const char* TextoLeitura(int tipoLeitura) {
 
 int GeraArquivoATO17Binario(const std::string& dump, const std::string& saida, const std::string& inicio,
                             const std::string& fim, char tipoPeriodo, const std::string& usuario,
-                            const std::string& tipoLeitura) {
+                            const std::string& tipoLeitura, const std::string& nomeNoLog) {
     GravaLog("Chamando a fun\xE7\xE3o DLLATO17GeraArquivo da ATO17.dll");
-    GravaLog("DLLATO17GeraArquivo(" + dump + "," + saida + "," + inicio + "," + fim + "," +
-             std::string(1, tipoPeriodo) + "," + usuario + "," + tipoLeitura + ")");
+    GravaLog("DLLATO17GeraArquivo(" + dump + "," + (nomeNoLog.empty() ? saida : nomeNoLog) + "," + inicio +
+             "," + fim + "," + std::string(1, tipoPeriodo) + "," + usuario + "," + tipoLeitura + ")");
     // Loaded for this call only and freed when it returns.
     plataforma::BibliotecaDinamica ato17;
     if (!ato17.Carrega("ATO17.dll")) return -1;
@@ -308,7 +308,8 @@ int RFD_ConvertedaMFDMemorias(const std::string& n) {
     const std::string fim4 = serie.size() > 4 ? serie.substr(serie.size() - 4) : serie;
     const std::string saida = config.PathRFD + serie.substr(0, 3) + fim4 + ExtensaoArquivoRFD(ano, mes, dia);
     plataforma::SaidaSegura arquivo(saida);
-    if (GeraArquivoATO17Binario(dump, arquivo.Temporario(), diaTexto, diaTexto, 'M', "01", "TDM") != 1 ||
+    if (GeraArquivoATO17Binario(dump, arquivo.Temporario(), diaTexto, diaTexto, 'M', "01", "TDM", saida) !=
+            1 ||
         !arquivo.Conclui())
         throw ErroArquivoFiscal("Falha ao gerar o arquivo do ATO COTEPE da Redu\xE7\xE3o Z n\xBA " + n);
     return 1;

@@ -23,6 +23,7 @@
 #include "fiscalfiles/pasta_rfd.h"
 #include "fiscalfiles/rfd_emulador.h"
 #include "fiscalfiles/sped_ato.h"
+#include "platform/arquivo.h"
 #include "tarvo.h"
 
 namespace {
@@ -146,6 +147,19 @@ TEST_F(PafRj, TheConverterRefusesIncompleteAndForeignDumpsAndOutputsItCannotCrea
     EXPECT_EQ(linhas[0].substr(0, 23), "E01" + kSerie);
     EXPECT_EQ(linhas[0].substr(127, 16), "2010010120101231");
     EXPECT_EQ(linhas[1].substr(0, 3), "EAD");
+
+    // What a killed run left beside the output, its scratch file and the converter's under it,
+    // goes with the next run.
+    const std::string morto = "999999999";
+    const std::string nossa = home / (".saida.txt." + morto + ".parcial"),
+                      dele = home / ("..saida.txt." + morto + ".parcial." + morto + ".parcial");
+    teste::EscreveArquivo(nossa, "E01");
+    teste::EscreveArquivo(dele, "E01");
+    plataforma::SaidaSegura arquivo(saida);
+    ASSERT_EQ(gera(bom, arquivo.Temporario(), 'd', "20100101", "mf"), 1);
+    ASSERT_TRUE(arquivo.Conclui());
+    EXPECT_FALSE(fs::exists(nossa));
+    EXPECT_FALSE(fs::exists(dele));
 }
 
 // --- the RFD of one reduction, the dump way against the text way ------------------------------------------
@@ -190,6 +204,10 @@ TEST_F(AtoEmulador, TheDumpWayOfAReductionAgreesWithTheTextWayFieldByField) {
     const std::string nome = dump.begin()->first;
     EXPECT_EQ(nome.substr(0, 7), "TV02345");
     EXPECT_TRUE(fs::exists(home / "tdm/MemoriasTV02345.tdm"));
+    // The log names the file the converter makes, not its scratch name.
+    EXPECT_NE(Log().find("DLLATO17GeraArquivo(" + (home / "tdm/MemoriasTV02345.tdm") + "," + (home / "rfd/") +
+                         nome + ","),
+              std::string::npos);
     const std::vector<std::string>& linhasDump = dump.begin()->second;
     ASSERT_FALSE(linhasDump.empty());
     EXPECT_EQ(linhasDump.back().substr(0, 3), "EAD");

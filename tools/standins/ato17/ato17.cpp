@@ -273,21 +273,39 @@ class Saida {
         }
         return true;
     }
-    // Temporaries of this name whose process no longer runs.
+    // A name as "." name "." pid ".parcial" makes: the name and the pid; false for any other.
+    static bool Parcial(const std::string& n, std::string& nome, pid_t& pid) {
+        const std::string fim = ".parcial";
+        if (n.size() <= 1 + fim.size() || n[0] != '.' ||
+            n.compare(n.size() - fim.size(), fim.size(), fim) != 0)
+            return false;
+        const std::string meio = n.substr(1, n.size() - 1 - fim.size());
+        const std::size_t ponto = meio.rfind('.');
+        if (ponto == std::string::npos) return false;
+        const std::string numero = meio.substr(ponto + 1);
+        if (numero.empty() || numero.size() > 9 ||
+            numero.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        nome = meio.substr(0, ponto);
+        pid = static_cast<pid_t>(std::stol(numero));
+        return true;
+    }
+    static bool Morto(pid_t p) { return p != ::getpid() && ::kill(p, 0) != 0 && errno == ESRCH; }
+    // Temporaries of this output whose process no longer runs. When the output is itself the
+    // scratch name of a caller ("." name "." pid ".parcial"), a killed run left its own under
+    // the caller's scratch name of that run: those of the same name go too.
     void RemoveOrfaos() {
         DIR* d = ::opendir(pasta_.c_str());
         if (!d) return;
-        const std::string inicio = "." + base_ + ".", fim = ".parcial";
+        std::string nomeChamador, nomeOrfao, nomeDentro;
+        pid_t pidChamador = 0, pid = 0, pidDentro = 0;
+        const bool parcialDeChamador = Parcial(base_, nomeChamador, pidChamador);
         while (dirent* e = ::readdir(d)) {
             const std::string n = e->d_name;
-            if (n.size() <= inicio.size() + fim.size() || n.compare(0, inicio.size(), inicio) != 0 ||
-                n.compare(n.size() - fim.size(), fim.size(), fim) != 0)
-                continue;
-            const std::string pid = n.substr(inicio.size(), n.size() - inicio.size() - fim.size());
-            if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            const pid_t p = static_cast<pid_t>(std::stol(pid));
-            if (p != ::getpid() && ::kill(p, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(d), e->d_name, 0);
+            if (!Parcial(n, nomeOrfao, pid) || !Morto(pid)) continue;
+            if (nomeOrfao == base_ || (parcialDeChamador && Parcial(nomeOrfao, nomeDentro, pidDentro) &&
+                                       nomeDentro == nomeChamador))
+                ::unlinkat(::dirfd(d), e->d_name, 0);
         }
         ::closedir(d);
     }
