@@ -316,6 +316,8 @@ void ConversorDetalhe::Linha(const std::string& linha) {
     }
     if (titulo == "CANCELAMENTO" && tipo_ == 1) {
         tipo_ = 3;
+        // A receipt cancelled during its payments: what follows is no payment.
+        emPagamentos_ = false;
         cupom.IndicadorCancelamento.Define("S");
         return;
     }
@@ -362,7 +364,7 @@ void ConversorDetalhe::AbreDocumento(const std::string& linha) {
     itens_ = pagamentos_ = totalizadores_ = naoFiscais_ = meios_ = 0;
     numeroAliquota_ = -1;
     descricaoItem_.clear();
-    emPagamentos_ = emNaoFiscais_ = emMeios_ = false;
+    emPagamentos_ = emNaoFiscais_ = emMeios_ = posPagamentos_ = false;
 }
 
 void ConversorDetalhe::GravaE14() {
@@ -623,9 +625,13 @@ void ConversorDetalhe::Item(const std::string& linha) {
 
 void ConversorDetalhe::LinhaCupom(const std::string& linha) {
     RegistroE14& cupom = Registros().E14;
+    // After the payments only the payments' texts, the host's free texts and the consumer are
+    // printed: a free text that begins like an amount line ("TOTAL", "DESCONTO") is none.
+    if (posPagamentos_) return;
     if (emPagamentos_) {
         if (ComecaCom(linha, kSeparador10) || ComecaCom(linha, "SOMA") || EhLinhaAliquota(linha)) {
             emPagamentos_ = false;
+            posPagamentos_ = true;
         } else if (!ComecaCom(linha, "TROCO") && !Apara(linha).empty()) {
             RegistroE21& pagamento = Registros().E21;
             pagamento = {};

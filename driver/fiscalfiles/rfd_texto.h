@@ -139,6 +139,7 @@ class ConversorDetalhe {
     int numeroAliquota_ = -1;
     std::string descricaoItem_;  // the item's first line(s), before its value line
     bool emPagamentos_ = false, emNaoFiscais_ = false, emMeios_ = false;
+    bool posPagamentos_ = false;  // the payment block has ended
 };
 
 }  // namespace tarvo

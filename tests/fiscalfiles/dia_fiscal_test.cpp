@@ -86,6 +86,8 @@ const std::vector<Dia> kDias = {
         {"AcresceSubtotal", "Cancelar=false ValorAcrescimo=-3,00"},
         {"AcresceSubtotal", "Cancelar=true"},
         {"PagaCupom", "CodMeioPagamento=-2 Valor=44,28"},
+        // The host's free text after the payments, worded like amount lines.
+        {"ImprimeTexto", "TextoLivre=\"DESCONTO FIDELIDADE 3,00\nTOTAL DE PONTOS 12\""},
         kFim}},
       {"three-decimal figures, services, an item surcharge, a surcharge taken back, then a discount",
        {{"AbreCupomFiscal", ""},
