@@ -801,7 +801,8 @@ bool DataValida(const std::string& texto) {
     year_month_day ymd{year{std::stoi(f.substr(6, 4))},
                        month{static_cast<unsigned>(std::stoi(f.substr(3, 2)))},
                        day{static_cast<unsigned>(std::stoi(f.substr(0, 2)))}};
-    return ymd.ok();
+    // A year-first text read as day, month and year gives a year no printer has known.
+    return ymd.ok() && ymd.year() >= year{1900};
 }
 
 bool InteiroValido(const std::string& t) {
