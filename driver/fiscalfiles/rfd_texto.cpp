@@ -571,6 +571,7 @@ void ConversorDetalhe::CancelaAjusteItem(const std::string& numero) {
     if (!LeItem(numero)) return;
     RegistroE15& item = Registros().E15;
     auto numero64 = [](const std::string& t) { return ParaInteiro64(Apara(t), 0); };
+    if (numero64(item.Acrescimo.Texto()) != 0) item.AcrescimoCancelado.Define(item.Acrescimo.Texto());
     // The item is back at its printed value: quantity x unit value.
     const std::int64_t bruto = numero64(item.ValorTotalLiquido.Texto()) + numero64(item.Desconto.Texto()) -
                                numero64(item.Acrescimo.Texto());
@@ -652,7 +653,12 @@ void ConversorDetalhe::LinhaCupom(const std::string& linha) {
     if (ComecaCom(linha, "canc. acr\x82sc./desc. item:")) return CancelaAjusteItem(TrechoLinha(linha, 26, 3));
     if (ComecaCom(linha, "cancelamento ajuste subtotal")) {
         // The printer takes the subtotal's discount or increase back: the receipt is as if it
-        // had none, until a new one is printed.
+        // had none, until a new one is printed. An increase taken back ("-" amount) is recorded
+        // as the cancelled increase.
+        if (ComecaCom(PalavraDaDireita(linha, 1), "-"))
+            cupom.AcrescimoCancelado.Define(
+                std::to_string(ParaInteiro64(Apara(cupom.AcrescimoCancelado.Texto()), 0) +
+                               ParaInteiro64(DigitosFinais(linha, 15), 0)));
         cupom.DescontoSubtotal.Define("");
         cupom.TipoDesconto.Define("");
         cupom.AcrescimoSubtotal.Define("");

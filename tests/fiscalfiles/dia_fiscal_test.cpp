@@ -78,7 +78,10 @@ const std::vector<Dia> kDias = {
         {"VendeItem", Item(kT18, "DESCCANC", "39,90")},
         {"AcresceItemFiscal", "Cancelar=false NumItem=1 ValorAcrescimo=-2,00"},
         {"AcresceItemFiscal", "Cancelar=true NumItem=1"},
-        {"PagaCupom", "CodMeioPagamento=-2 Valor=39,90"},
+        {"VendeItem", Item(kT18, "ACRCANC", "1,00")},
+        {"AcresceItemFiscal", "Cancelar=false NumItem=2 ValorAcrescimo=0,25"},
+        {"AcresceItemFiscal", "Cancelar=true NumItem=2"},
+        {"PagaCupom", "CodMeioPagamento=-2 Valor=40,90"},
         kFim}},
       {"a subtotal discount taken back",
        {{"AbreCupomFiscal", ""},
@@ -305,9 +308,15 @@ TEST_F(DiaFiscal, TheFilesSayWhatThePrinterRecorded) {
         const char* nome;
         std::function<void()> confere;
     } verificacoes[] = {
-        {"the items of each receipt add up to its subtotal, a cancelled item cancels its net value",
+        {"the items of each receipt add up to its subtotal, a cancelled item cancels its net value, an "
+         "increase taken back is kept as such",
          [&] {
              for (const auto& [forma, linhas] : formas) {
+                 std::int64_t cancelados = 0;
+                 for (const auto& r : CamposAto(*linhas, kLinhaE14)) cancelados += Centavos(r[15]);
+                 for (const auto& i : CamposAto(*linhas, kLinhaE15)) cancelados += Centavos(i[20]);
+                 // The item's 0,25 and 5 % of a subtotal of 27,51.
+                 EXPECT_EQ(cancelados, 25 + 137) << forma;
                  std::map<std::string, std::int64_t> soma;
                  for (const auto& i : CamposAto(*linhas, kLinhaE15)) {
                      if (i[17] == "N") soma[i[5]] += Centavos(i[15]);

@@ -410,8 +410,18 @@ class Conversor {
         bool canceladoAberto = false;
         std::string percentualDesconto, percentualAcrescimo;  // digits of a printed percentage
         std::string cooCancelado;
+        // Increases taken back, printed with a "-" amount: the subtotal's and each item's.
+        std::int64_t acrescimoCancelado = 0;
+        acrescimosCancelados_.clear();
         for (const std::string& l : linhas) {
             std::string t = Trim(l);
+            const std::size_t branco = t.find_last_of(' ');
+            const std::string ultima = branco == std::string::npos ? t : t.substr(branco + 1);
+            if (!ultima.empty() && ultima[0] == '-') {
+                if (Starts(l, "cancelamento ajuste subtotal")) acrescimoCancelado += Int(Digitos(ultima));
+                if (Starts(l, "canc. acr\x82sc./desc. item:"))
+                    acrescimosCancelados_[Int(Col(l, 26, 3))] = Int(Digitos(ultima));
+            }
             canceladoAberto |= t == "CANCELAMENTO";
             if (Starts(l, "DESCONTO")) percentualDesconto = Percentual(l);
             if (Starts(l, "acr\x82scimo ") && !Starts(l, "acr\x82scimo item"))
@@ -456,7 +466,7 @@ class Conversor {
                         (desconto ? (pDesconto ? "P" : "V") : " ") +
                         (pAcrescimo ? N(percentualAcrescimo, 13) : N(acrescimo, 13)) +
                         (acrescimo ? (pAcrescimo ? "P" : "V") : " ") + N(liquido, 14) + (s ? "S" : "N") +
-                        N(0, 13) +
+                        N(cancelado ? 0 : acrescimoCancelado, 13) +
                         (ajuste < 0   ? "D"
                          : ajuste > 0 ? "A"
                                       : " ") +
@@ -501,8 +511,9 @@ class Conversor {
         s_.Linha(5, "E15" + cabecaUsuario_ + coo + N(ccf, 6) + N(F(r, 1), 3) + X(F(r, 2), 14) +
                         X(descricao, 100) + N(q, 7) + X(F(r, 5), 3) + N(preco / divisor, 8) + N(F(r, 10), 8) +
                         N(F(r, 11), 8) + N(liquido, 14) + X(codigo, 7) + (cancelado ? "S" : "N") +
-                        N(cancelado ? q : 0, 7) + N(cancelado ? liquido : 0, 13) + N(0, 13) +
-                        (valor == cortado ? "T" : "A") + "3" + N(casas, 1));
+                        N(cancelado ? q : 0, 7) + N(cancelado ? liquido : 0, 13) +
+                        N(AcrescimoCancelado(Int(F(r, 1))), 13) + (valor == cortado ? "T" : "A") + "3" +
+                        N(casas, 1));
     }
 
     // E17 and E18 from the totals the reduction printed, and its non-fiscal total.
@@ -539,6 +550,11 @@ class Conversor {
     std::string serie_, cabeca_, cabecaUsuario_;
     std::size_t z_ = 0;
     std::map<int, std::int64_t> opnf_;
+    std::int64_t AcrescimoCancelado(std::int64_t item) const {
+        auto a = acrescimosCancelados_.find(item);
+        return a == acrescimosCancelados_.end() ? 0 : a->second;
+    }
+    std::map<std::int64_t, std::int64_t> acrescimosCancelados_;  // of the receipt's items, by number
     // The last receipt written, which a cancellation after its close may still cancel.
     std::int64_t ultimoCoo_ = 0;
     long ultimoE14_ = -1;
