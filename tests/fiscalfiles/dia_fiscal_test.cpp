@@ -37,13 +37,15 @@ std::string Item(const char* aliquota, const char* codigo, const char* preco,
 const char* const kT18 = "PercentualAliquota=18,00";
 
 // The days, each a table of receipts, one case each (its product codes name it in every file):
-// a leap day with every case, a Z with no sales on the first of the month, a day with a sale.
+// a leap day with every case, a Z with no sales on the first of the month, a day whose Z is
+// issued past midnight, the day after it; then ten days of two of the leap day's cases each, a
+// fortnight over the month's turn.
 struct Dia {
-    const char* data;
+    std::string data;
     std::vector<std::pair<const char*, Passos>> casos;
     const char* z = nullptr;  // the date and time its Z is issued at; none: the day at 10:00
 };
-const std::vector<Dia> kDias = {
+const std::vector<Dia> kPrimeirosDias = {
     {"29/02/2012",
      {{"four rates, a cancelled item, an item discount, a subtotal discount, a CPF buyer",
        {{"AbreCupomFiscal", "IdConsumidor=\"123.456.789-09\" NomeConsumidor=\"JOSE DA SILVA\""},
@@ -119,6 +121,24 @@ const std::vector<Dia> kDias = {
         {"PagaCupom", "CodMeioPagamento=-2 Valor=6,00"},
         kFim}}}},
 };
+std::vector<Dia> Quinzena() {
+    std::vector<Dia> dias = kPrimeirosDias;
+    const auto& casos = kPrimeirosDias.front().casos;
+    for (std::size_t n = 0; n < 10; ++n) {
+        const std::string dia = std::to_string(4 + n);
+        dias.push_back({(dia.size() < 2 ? "0" + dia : dia) + "/03/2012",
+                        {casos[n % casos.size()], casos[(n + 3) % casos.size()]}});
+    }
+    return dias;
+}
+const std::vector<Dia> kDias = Quinzena();
+// How many times the cases named so were sold over the fortnight.
+std::int64_t Vezes(std::string_view inicio) {
+    std::int64_t n = 0;
+    for (const Dia& d : kDias)
+        for (const auto& [caso, passos] : d.casos) n += std::string_view(caso).starts_with(inicio);
+    return n;
+}
 // Products of no sale: none may reach a tax total.
 const std::set<std::string> kNaoVendidos = {"CANCITEM", "ABERTO", "FECHADO"};
 
@@ -173,12 +193,12 @@ class DiaFiscal : public teste::RfdComEmulador {
         texto.push_back(teste::kLinhaEad);
         teste::EscreveLinhasCrLf(atoTexto, texto);
         std::string nome;
-        ASSERT_EQ(ato::GeraRFDBinario("29/02/2012", "03/03/2012", 0, 0, nome), 1) << Erro().UltimaMensagem;
+        ASSERT_EQ(ato::GeraRFDBinario("29/02/2012", "13/03/2012", 0, 0, nome), 1) << Erro().UltimaMensagem;
         // Every period's file has the same name: this one kept aside.
         atoDump = home / "dump.txt";
         fs::copy_file(nome, atoDump);
     }
-    Registros Sped(const std::string& ato) { return RfdComEmulador::Sped(ato, "29/02/2012", "03/03/2012"); }
+    Registros Sped(const std::string& ato) { return RfdComEmulador::Sped(ato, "29/02/2012", "13/03/2012"); }
 };
 
 TEST_F(DiaFiscal, TheFilesSayWhatThePrinterRecorded) {
@@ -257,7 +277,7 @@ TEST_F(DiaFiscal, TheFilesSayWhatThePrinterRecorded) {
         EXPECT_EQ(z, kDias.size());
         // The receipt cancelled while open and the one cancelled after its close; the document
         // that cancelled it is no C460.
-        EXPECT_EQ(cancelados, 2);
+        EXPECT_EQ(cancelados, Vezes("a receipt cancelled while open") + Vezes("a receipt closed and then"));
     }
 
     // SINTEGRA of each month from the dump way's file: February's leap day, then March.
@@ -296,7 +316,7 @@ TEST_F(DiaFiscal, TheFilesSayWhatThePrinterRecorded) {
             }
         }
     }
-    EXPECT_EQ(reducoes, (std::set<int>{1, 2, 3, 4}));
+    EXPECT_EQ(reducoes.size(), kDias.size());
     EXPECT_EQ(canc, cancImpressora);  // the receipt cancelled after its close included
 
     // What every file promises, over the whole period, both ways.
@@ -316,7 +336,9 @@ TEST_F(DiaFiscal, TheFilesSayWhatThePrinterRecorded) {
                  for (const auto& r : CamposAto(*linhas, kLinhaE14)) cancelados += Centavos(r[15]);
                  for (const auto& i : CamposAto(*linhas, kLinhaE15)) cancelados += Centavos(i[20]);
                  // The item's 0,25 and 5 % of a subtotal of 27,51.
-                 EXPECT_EQ(cancelados, 25 + 137) << forma;
+                 EXPECT_EQ(cancelados,
+                           25 * Vezes("an item discount taken back") + 137 * Vezes("three-decimal"))
+                     << forma;
                  std::map<std::string, std::int64_t> soma;
                  for (const auto& i : CamposAto(*linhas, kLinhaE15)) {
                      if (i[17] == "N") soma[i[5]] += Centavos(i[15]);
