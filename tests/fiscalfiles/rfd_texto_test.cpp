@@ -49,6 +49,14 @@ TEST(TextoRfd, QuantitiesDatesAndSerials) {
     EXPECT_EQ(SeparaNumeroFabricacao("FAB:TV010500000000012345                      BR").letra, " ");
     NumeroFabricacao mfa = SeparaNumeroFabricacao("FAB:TV01050000000001234A");
     EXPECT_EQ(mfa.serie + "|" + mfa.letra, "TV01050000000001234|A");
+    // A name from printer data stays in its folder; a serial is letters and digits.
+    EXPECT_EQ(NomeNaPasta("../x_20100315_101010.TXT"), "..x_20100315_101010.TXT");
+    EXPECT_EQ(NomeNaPasta("DET_/../../1.TXT"), "DET_....1.TXT");
+    EXPECT_EQ(NomeNaPasta(".."), ".._");
+    EXPECT_EQ(NomeNaPasta(""), "_");
+    EXPECT_TRUE(SerieValida("TV010500000000012345"));
+    for (const char* serie : {"", "TV0105 000", "../x", "TV01\\05"})
+        EXPECT_FALSE(SerieValida(serie)) << serie;
     EXPECT_EQ(DataParaAAAAMMDD("15/03/2010"), "20100315");
     EXPECT_EQ(IncrementaTresDigitos("009"), "010");
     EXPECT_EQ(IncrementaTresDigitos("x"), "001");
