@@ -206,6 +206,7 @@ std::string FaltaNoArquivoAto(const std::string& arquivo) {
     if (!f) return "arquivo n\xE3o encontrado: " + arquivo;
     int anterior = 0;
     bool ead = false, e01 = false;
+    std::string serie;
     // Only the start of a line is looked at: a line of any length keeps memory bounded.
     constexpr std::size_t kInicio = 80;
     std::string linha;
@@ -225,10 +226,14 @@ std::string FaltaNoArquivoAto(const std::string& arquivo) {
         }
         if (tipo < anterior) return "registros fora de ordem na linha " + std::to_string(n);
         anterior = tipo;
+        // Every record is of the one printer the E01 names.
+        const std::string esta = Apara(TrechoLinha(linha, 4, 20));
         if (tipo == 1) {
             e01 = true;
-            if (!SerieValida(Apara(TrechoLinha(linha, 4, 20))))
-                return "registro E01 sem n\xFAmero de s\xE9rie";
+            serie = esta;
+            if (!SerieValida(serie)) return "registro E01 sem n\xFAmero de s\xE9rie";
+        } else if (e01 && esta != serie) {
+            return "registro de outro n\xFAmero de s\xE9rie na linha " + std::to_string(n);
         }
     }
     if (f.bad()) return "erro de leitura: " + arquivo;

@@ -41,8 +41,8 @@ int GeraRFDBinarioCRZ(const std::string& primeiro, const std::string& ultimo, in
 int GeraRFDBinarioRJ(const std::string& inicio, const std::string& fim, int tipoPeriodo);
 
 // What makes an ATO file given by a caller unfit to build other files from; empty when it is
-// whole: its records in the order of their types, an E01 with a serial number, nothing after
-// its closing EAD line (a file cut short has none).
+// whole: its records in the order of their types, an E01 with a serial number that every
+// record carries, nothing after its closing EAD line (a file cut short has none).
 std::string FaltaNoArquivoAto(const std::string& arquivo);
 
 // Folder of `arquivo` + "PAF-RJ_" + its name.

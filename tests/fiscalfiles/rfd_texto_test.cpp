@@ -502,7 +502,8 @@ TEST_F(EntradaRfdNaPasta, BadInputsNameWhatIsMissingAndLeaveTheEarlierFilesAsThe
         return t;
     };
     // An ATO file of two days, the second of April: a receipt each, closed by its reduction.
-    auto atoDe = [&](bool cortado, const std::string& serie) {
+    // `serie` in place of the serial number of line `n`.
+    auto atoDe = [&](bool cortado, const std::string& serie, std::size_t n = 0) {
         std::vector<std::string> l = {E01(),
                                       E02("5000"),
                                       E11(2, 4, "5000"),
@@ -516,7 +517,7 @@ TEST_F(EntradaRfdNaPasta, BadInputsNameWhatIsMissingAndLeaveTheEarlierFilesAsThe
         l.push_back(E15({.coo = 3, .codigo = "ABRIL", .unitario = "2000"}));
         if (cortado) l.back().resize(100);
         if (!cortado) l.push_back(teste::kLinhaEad);
-        if (!serie.empty()) l[0].replace(3, 20, PreencheEspacosDireita(serie, 20));
+        if (!serie.empty()) l[n].replace(3, 20, PreencheEspacosDireita(serie, 20));
         teste::EscreveLinhasCrLf(ato, l);
         return ato;
     };
@@ -573,6 +574,8 @@ TEST_F(EntradaRfdNaPasta, BadInputsNameWhatIsMissingAndLeaveTheEarlierFilesAsThe
          "sem o registro EAD"},
         {"an ATO file cut inside its items, to SINTEGRA", [&] { return sintegra(atoDe(true, "")); }, 0,
          "sem o registro EAD"},
+        {"an ATO file whose reduction has a blank serial number",
+         [&] { return sintegra(atoDe(false, " ", 3)); }, 0, "outro n\xFAmero de s\xE9rie na linha 4"},
         {"an ATO file without a serial number", [&] { return sped(atoDe(false, " ")); }, 0,
          "E01 sem n\xFAmero de s\xE9rie"},
     };
