@@ -66,6 +66,12 @@ int SintegraBinario(const std::string& origem, const std::string& destino) {
         GravaLog("Tarvo_RelatorioSintegraMFDBinario: " + Erro().UltimaMensagem);
         return 0;
     }
+    if (const std::string falta = ato::FaltaNoArquivoAto(ato); !falta.empty()) {
+        // A file cut short gives no SINTEGRA file at all.
+        DefineErro(-2, "Arquivo do ato cotepe recusado: " + falta);
+        GravaLog("Tarvo_RelatorioSintegraMFDBinario: " + Erro().UltimaMensagem);
+        return 0;
+    }
     try {
         const int r = GeraSintegraMfdBinario(ato);
         if (r != 1) {

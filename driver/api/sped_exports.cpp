@@ -27,6 +27,8 @@ int Gera(ParametrosSped p) {
     const int codigo = GeraRegistrosSped(p);
     if (codigo == SpedSucesso)
         DefineErro(Falha::Nenhuma);
+    else if (codigo == SpedParametrosInvalidos && !DataSpedIlegivel(p).empty())
+        DefineErro(-2, "Data inv\xE1lida: \"" + DataSpedIlegivel(p) + "\"");
     else if (codigo != SpedArquivoInconsistente)  // that one names what the file lacks
         DefineErro(codigo, TextoCodigoSped(codigo));
     return codigo == SpedSucesso ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/campo_ato.h"
 #include "driver/fiscalfiles/intervalo.h"
+#include "driver/fiscalfiles/leiaute_ato.h"
 #include "driver/fiscalfiles/leituras_fiscais.h"
 #include "driver/fiscalfiles/memorias.h"
 #include "driver/fiscalfiles/registros_ato.h"
@@ -91,10 +92,10 @@ const char* TextoLeitura(int tipoLeitura) {
 
 int GeraArquivoATO17Binario(const std::string& dump, const std::string& saida, const std::string& inicio,
                             const std::string& fim, char tipoPeriodo, const std::string& usuario,
-                            const std::string& tipoLeitura) {
+                            const std::string& tipoLeitura, const std::string& nomeNoLog) {
     GravaLog("Chamando a fun\xE7\xE3o DLLATO17GeraArquivo da ATO17.dll");
-    GravaLog("DLLATO17GeraArquivo(" + dump + "," + saida + "," + inicio + "," + fim + "," +
-             std::string(1, tipoPeriodo) + "," + usuario + "," + tipoLeitura + ")");
+    GravaLog("DLLATO17GeraArquivo(" + dump + "," + (nomeNoLog.empty() ? saida : nomeNoLog) + "," + inicio +
+             "," + fim + "," + std::string(1, tipoPeriodo) + "," + usuario + "," + tipoLeitura + ")");
     // Loaded for this call only and freed when it returns.
     plataforma::BibliotecaDinamica ato17;
     if (!ato17.Carrega("ATO17.dll")) return -1;
@@ -114,6 +115,12 @@ int GeraRFDBinario(const std::string& inicio, const std::string& fim, int tipoPe
     GravaLog("Tarvo_GeraRFDBinario(" + inicio + "," + fim + "," + std::to_string(tipoPeriodo) + "," +
              std::to_string(tipoLeitura) + "," + nome + ")");
     GravaLog("Lendo as mem\xF3rias do ECF...");
+    if (r == 1 && !SerieValida(serie)) {
+        // A blank or garbled answer names no dump and no file, and would stand in every record.
+        DefineErro(-1, "N\xFAmero de s\xE9rie do ECF inv\xE1lido: \"" + serie + "\"");
+        GravaLog("Retorno da fun\xE7\xE3o Tarvo_GeraRFDBinario:0 - " + Erro().UltimaMensagem);
+        return 0;
+    }
     if (r == 1) {
         const Configuracao& config = Config();
         const std::string dump = config.PathTDM + memorias::NomeArquivoMemorias(serie);
@@ -178,7 +185,11 @@ int GeraRFDBinarioCRZ(const std::string& primeiro, const std::string& ultimo, in
         datas[i] = Aaaammdd(ano, mes, dia);
     }
     GravaLog("Tarvo_GeraRFDBinarioCRZ=>Data Inicial:" + datas[0] + ";Data final:" + datas[1]);
-    return GeraRFDBinario(datas[0], datas[1], tipoPeriodo, tipoLeitura, nome);
+    // The dates say only that both reductions exist: a reduction issued after midnight for the
+    // day before has an emission date that selects other reductions by movement date. The
+    // converter selects by the counters themselves, whatever period type was asked.
+    (void)tipoPeriodo;
+    return GeraRFDBinario(Apara(primeiro), Apara(ultimo), 2, tipoLeitura, nome);
 }
 
 int GeraRFDBinarioRJ(const std::string& inicio, const std::string& fim, int tipoPeriodo) {
@@ -188,6 +199,47 @@ int GeraRFDBinarioRJ(const std::string& inicio, const std::string& fim, int tipo
     // A 0 already carries its own last error (a refused range, a conversion that failed).
     if (r != 0) RetornoLeitura("Tarvo_GeraRFDBinarioRJ", r);
     return r;
+}
+
+std::string FaltaNoArquivoAto(const std::string& arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    if (!f) return "arquivo n\xE3o encontrado: " + arquivo;
+    int anterior = 0;
+    bool ead = false, e01 = false;
+    std::string serie;
+    // Only the start of a line is looked at: a line of any length keeps memory bounded.
+    constexpr std::size_t kInicio = 80;
+    std::string linha;
+    for (std::size_t n = 1; f.good(); ++n) {
+        linha.clear();
+        for (int c; (c = f.get()) != EOF && c != '\n';)
+            if (linha.size() < kInicio) linha += static_cast<char>(c);
+        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+        const int tipo = TipoLinha(linha);
+        const bool registro = linha.compare(0, 3, "EAD") == 0 || (linha[0] == 'E' && tipo >= 0 && tipo <= 21);
+        // Lines that are no record are passed over, as the readers of the file do.
+        if (linha.empty() || !registro) continue;
+        if (ead) return "registro depois do EAD na linha " + std::to_string(n);
+        if (linha.compare(0, 3, "EAD") == 0) {
+            ead = true;
+            continue;
+        }
+        if (tipo < anterior) return "registros fora de ordem na linha " + std::to_string(n);
+        anterior = tipo;
+        // Every record is of the one printer the E01 names.
+        const std::string esta = Apara(TrechoLinha(linha, 4, 20));
+        if (tipo == 1) {
+            e01 = true;
+            serie = esta;
+            if (!SerieValida(serie)) return "registro E01 sem n\xFAmero de s\xE9rie";
+        } else if (e01 && esta != serie) {
+            return "registro de outro n\xFAmero de s\xE9rie na linha " + std::to_string(n);
+        }
+    }
+    if (f.bad()) return "erro de leitura: " + arquivo;
+    if (!e01) return "sem o registro E01";
+    if (!ead) return "sem o registro EAD (arquivo incompleto)";
+    return {};
 }
 
 std::string NomePafRj(const std::string& arquivo) {
@@ -236,7 +288,7 @@ int ConverteATO17ParaPAFRJ(const std::string& arquivo) {
 int RFD_ConvertedaMFDMemorias(const std::string& n) {
     int r = 0;
     const std::string serie = NumeroSerie(r);
-    if (r != 1) throw ErroArquivoFiscal("Falha ao ler o n\xFAmero de s\xE9rie do ECF");
+    if (r != 1 || !SerieValida(serie)) throw ErroArquivoFiscal("Falha ao ler o n\xFAmero de s\xE9rie do ECF");
     const Configuracao& config = Config();
     const std::string dump = config.PathTDM + memorias::NomeArquivoMemorias(serie);
     if (memorias::LeMemoriasBinario(dump, serie, true) != 1)
@@ -261,7 +313,8 @@ int RFD_ConvertedaMFDMemorias(const std::string& n) {
     const std::string fim4 = serie.size() > 4 ? serie.substr(serie.size() - 4) : serie;
     const std::string saida = config.PathRFD + serie.substr(0, 3) + fim4 + ExtensaoArquivoRFD(ano, mes, dia);
     plataforma::SaidaSegura arquivo(saida);
-    if (GeraArquivoATO17Binario(dump, arquivo.Temporario(), diaTexto, diaTexto, 'M', "01", "TDM") != 1 ||
+    if (GeraArquivoATO17Binario(dump, arquivo.Temporario(), diaTexto, diaTexto, 'M', "01", "TDM", saida) !=
+            1 ||
         !arquivo.Conclui())
         throw ErroArquivoFiscal("Falha ao gerar o arquivo do ATO COTEPE da Redu\xE7\xE3o Z n\xBA " + n);
     return 1;

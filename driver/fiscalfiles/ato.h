@@ -22,9 +22,10 @@ const char* TextoLeitura(int tipoLeitura);
 // DLLATO17GeraArquivo with the library loaded for this call only: -1 when the library or its
 // entry is missing, 0 given as 1, else the library's code. The last-error record is left as
 // it was.
+// `nomeNoLog`: the name the log gives the output when `saida` is its scratch name.
 int GeraArquivoATO17Binario(const std::string& dump, const std::string& saida, const std::string& inicio,
                             const std::string& fim, char tipoPeriodo, const std::string& usuario,
-                            const std::string& tipoLeitura);
+                            const std::string& tipoLeitura, const std::string& nomeNoLog = "");
 
 // Reads the memories into the dump of this printer (PathTDM) and turns it into
 // PathRFD + serial + ".txt" for the period; `nome` gets the output's name. 1 success, else the
@@ -38,6 +39,11 @@ int GeraRFDBinarioCRZ(const std::string& primeiro, const std::string& ultimo, in
                       int tipoLeitura, std::string& nome);
 // The detail-tape file of a period, converted for PAF-RJ.
 int GeraRFDBinarioRJ(const std::string& inicio, const std::string& fim, int tipoPeriodo);
+
+// What makes an ATO file given by a caller unfit to build other files from; empty when it is
+// whole: its records in the order of their types, an E01 with a serial number that every
+// record carries, nothing after its closing EAD line (a file cut short has none).
+std::string FaltaNoArquivoAto(const std::string& arquivo);
 
 // Folder of `arquivo` + "PAF-RJ_" + its name.
 std::string NomePafRj(const std::string& arquivo);

@@ -7,6 +7,7 @@
 #include "driver/core/estado.h"
 #include "driver/core/formatadores.h"
 #include "driver/fiscalfiles/leiaute_ato.h"
+#include "driver/fiscalfiles/sintegra.h"
 #include "platform/pastas.h"
 
 namespace tarvo {
@@ -117,21 +118,24 @@ std::string MontaLinha60M(const RegistroE12& z, const RegistroE01& e01, const Re
            CampoN(z.VendaBrutaDiaria.Texto(), 16) + CampoN(e02.GT.Texto(), 16) + Brancos(37);
 }
 
-std::string MontaLinha60A(const RegistroE12& z, const RegistroE13& totalizador) {
+std::string MontaLinha60A(const RegistroE12& z, const std::string& situacao, std::int64_t valor) {
     return "60A" + CampoN(z.DataMovimento.Texto(), 8) + CampoX(z.Cabecalho.NumeroSerie.Texto(), 20) +
-           SituacaoTotalizador(totalizador.CodigoTotalizador.Texto()) +
-           CampoN(totalizador.ValorAcumulado.Texto(), 12) + Brancos(79);
+           situacao + CampoN(std::to_string(valor), 12) + Brancos(79);
 }
 
 std::string MontaLinha60I(const RegistroE14& cupom, const RegistroE15& item) {
     // A cancelled item, or an item of a cancelled receipt, is no sale: situation "CANC".
     const bool cancelado = cupom.IndicadorCancelamento == "S" || item.IndicadorCancelamento == "S";
+    std::string codigo =
+        cancelado ? std::string("CANC") : CodigoTributacaoItem(item.CodigoTotalizador.Texto());
+    if (EhNumerico(Apara(codigo))) codigo = CampoN(Apara(codigo), 4);
+    // The same figures as the 60I of an ATO file: what the item sold for, its base and tax.
+    const Figuras60I f = CalculaFiguras60I(Numero(item.ValorTotalLiquido.Texto()), codigo);
     return "60I" + CampoN(cupom.DataInicio.Texto(), 8) + CampoX(item.Cabecalho.NumeroSerie.Texto(), 20) +
            "2D" + CampoN(item.Cabecalho.COO.Texto(), 6) + CampoN(item.NumeroItem.Texto(), 3) +
            CampoX(item.CodigoProduto.Texto(), 14) + CampoN(item.Quantidade.Texto(), 13) +
-           CampoN(item.ValorUnitario.Texto(), 13) + CampoN(item.ValorTotalLiquido.Texto(), 12) +
-           (cancelado ? std::string("CANC") : CodigoTributacaoItem(item.CodigoTotalizador.Texto())) +
-           "000000000000" + Brancos(16);
+           CampoN(std::to_string(f.valor), 13) + CampoN(std::to_string(f.base), 12) + codigo +
+           CampoN(std::to_string(f.imposto), 12) + Brancos(16);
 }
 
 std::string MontaLinha75(const RegistroE14& cupom, const RegistroE15& item) {
@@ -163,13 +167,22 @@ void GeraArquivosRFDSintegra() {
         }
     }
 
+    // One 60A per situation of the day: the totalizers that share one ("DT" and "DS" give
+    // "DESC", every ISSQN totalizer "ISS ") are added up, as the ATO file's records are.
+    std::vector<std::pair<std::string, std::int64_t>> situacoes;
     PercorreRegistrosTemporarios(kTipoE13, [&] {
         saida.Anexa(r.E13.Cabecalho.COO.Texto(), MontaLinhaE13(r.E13), false, false);
         if (CampoN(r.E13.ValorAcumulado.Texto(), 13) == std::string(13, '0')) return;
         r.DiaSintegra = CampoN(r.E12.DataMovimento.Texto(), 8);
-        if (!TotalizadorSemRegistro60A(r.E13.CodigoTotalizador.Texto()))
-            saida.Sintegra("02", "03", MontaLinha60A(r.E12, r.E13));
+        if (TotalizadorSemRegistro60A(r.E13.CodigoTotalizador.Texto())) return;
+        const std::string situacao = SituacaoTotalizador(r.E13.CodigoTotalizador.Texto());
+        auto s = std::find_if(situacoes.begin(), situacoes.end(),
+                              [&](const auto& v) { return v.first == situacao; });
+        if (s == situacoes.end()) s = situacoes.insert(situacoes.end(), {situacao, 0});
+        s->second += Numero(r.E13.ValorAcumulado.Texto());
     });
+    for (const auto& [situacao, valor] : situacoes)
+        saida.Sintegra("02", "03", MontaLinha60A(r.E12, situacao, valor));
 
     if (ContaRegistrosTemporarios(kTipoE14) > 0) {
         LeRegistroTemporario(kTipoE14, 0);
@@ -229,12 +242,13 @@ void MarcaCupomCancelado(const std::string& coo) {
     });
     if (!Estado().GeraSintegraAtivo) return;
     reescreve(ArquivoSintTxt(), [&](std::string& linha) {
-        // A keyed 60I (key 20 characters): COO at column 34 of the record, tax code at 95 and
-        // tax at 99.
+        // A keyed 60I (key 20 characters): COO at column 34 of the record, base at 83, tax code
+        // at 95 and tax at 99.
         constexpr std::size_t kChave = 20;
         if (linha.size() < kChave + 110 || linha.compare(kChave, 3, "60I") != 0 ||
             linha.compare(kChave + 33, 6, cooN) != 0)
             return false;
+        linha.replace(kChave + 82, 12, std::string(12, '0'));
         linha.replace(kChave + 94, 4, "CANC");
         linha.replace(kChave + 98, 12, std::string(12, '0'));
         return true;

@@ -3,6 +3,7 @@
 // appended to RFDTEMP/SINT.TXT.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "driver/fiscalfiles/registros_ato.h"
@@ -28,7 +29,8 @@ bool TotalizadorSemRegistro60A(const std::string& codigoTotalizador);
 
 // The SINTEGRA records (126 characters, without key) from the records in memory.
 std::string MontaLinha60M(const RegistroE12& z, const RegistroE01& e01, const RegistroE02& e02);
-std::string MontaLinha60A(const RegistroE12& z, const RegistroE13& totalizador);
+// 60A: the reduction's situation (SituacaoTotalizador) with its value in cents.
+std::string MontaLinha60A(const RegistroE12& z, const std::string& situacao, std::int64_t valor);
 std::string MontaLinha60I(const RegistroE14& cupom, const RegistroE15& item);
 std::string MontaLinha75(const RegistroE14& cupom, const RegistroE15& item);
 

@@ -1,5 +1,6 @@
 #include "driver/fiscalfiles/registros_ato.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -294,6 +295,22 @@ void CopiaCabecalhoECF(const CabecalhoECF& origem, CabecalhoECF& destino) {
     Campo<3> tipo = destino.Tipo;
     CopiaRegistroDocumento(origem, destino);
     destino.Tipo = tipo;
+}
+
+std::string NomeNaPasta(const std::string& nome) {
+    std::string r;
+    for (char c : nome)
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
+            c == '_' || c == '-')
+            r += c;
+    if (r.find_first_not_of('.') == std::string::npos) r += '_';
+    return r;
+}
+
+bool SerieValida(const std::string& serie) {
+    return !serie.empty() && std::all_of(serie.begin(), serie.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
 }
 
 std::string NomeArquivoRFD(const std::string& fabricante, const std::string& modelo,

@@ -335,6 +335,14 @@ void CopiaRegistroDocumento(const R& origem, R& destino) {
     NormalizaRegistro(destino);
 }
 
+// A file name built from the printer's or a file's data, reduced to the characters of a name
+// inside its own folder: letters, digits, ".", "_" and "-" (no folder separator, no "." or ".."
+// of its own, which name a folder).
+std::string NomeNaPasta(const std::string& nome);
+// Whether a serial number can stand in a record and a file name: not empty, letters and digits
+// only (a blank answer, or a line cut inside it, is no serial).
+bool SerieValida(const std::string& serie);
+
 // --- file names -----------------------------------------------------------------------------------
 // Maker code + model code + characters 16 to 20 of a serial of 20 or 21 characters; empty
 // for any other serial length.

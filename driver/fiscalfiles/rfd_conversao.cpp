@@ -186,7 +186,7 @@ std::vector<std::string> LinhasArquivo(const std::string& nome) {
 int LeRegistroE11(std::string& linha, const std::string& reducao) {
     linha.clear();
     std::string nome =
-        plataforma::ArquivoNaPasta(DiretorioTemporarioRFD(), "E11_" + Quatro(reducao) + ".TXT");
+        plataforma::ArquivoNaPasta(DiretorioTemporarioRFD(), NomeNaPasta("E11_" + Quatro(reducao) + ".TXT"));
     if (!plataforma::ExisteArquivo(nome)) return 1;
     std::vector<std::string> linhas = LinhasArquivo(nome);
     std::string l = linhas.empty() ? std::string() : linhas[0];
@@ -274,7 +274,7 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
     // The reduction's rate table, first COO and text.
     const std::string detalhe = Rfdtemp("DETALHE.TXT");
     if (estado.ArmazenamentoRFD) {
-        std::vector<std::string> alq = LinhasArquivo(Rfdtemp("ALQ_" + Quatro(reducao) + ".TXT"));
+        std::vector<std::string> alq = LinhasArquivo(Rfdtemp(NomeNaPasta("ALQ_" + Quatro(reducao) + ".TXT")));
         if (!alq.empty())
             for (std::size_t i = 0; i < 16 && 5 * i + 5 <= alq[0].size(); ++i)
                 e.aliquotas[i] = alq[0].substr(5 * i, 5);
@@ -307,7 +307,7 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
             e.aliquotas[i] =
                 (indicador == "11" ? "T" : "S") + ParteDireita(PreencheZerosEsquerda(valor, 4), 4);
         }
-        CopiaArquivo(detalhe, Rfdtemp("DET_" + reducao + ".TXT"), false);
+        CopiaArquivo(detalhe, Rfdtemp(NomeNaPasta("DET_" + reducao + ".TXT")), false);
         e.permiteIss = leituras.PermiteIss();
     }
     e.detalhe = LinhasArquivo(detalhe);
@@ -363,6 +363,13 @@ int ConverteRfd(const EntradaRfd& e) {
             "RFD_ConvertedaMFDTexto: Data do movimento fora do per\xEDodo de busca do Sintegra.  Data: " +
             cabecalho.DataMovimentoImpressa);
         return 1;
+    }
+    // Nothing is made from a text that lacks the reduction or its serial number: the earlier
+    // file stays as it was.
+    if (const std::string falta = FaltaNoTextoReducao(e.detalhe, e.reducao); !falta.empty()) {
+        DefineErro(-1, "Fita detalhe da Redu\xE7\xE3o Z " + Apara(e.reducao) + " recusada: " + falta);
+        GravaLog("RFD_ConvertedaMFDTexto: " + Erro().UltimaMensagem);
+        return 0;
     }
     if (r.E02.NomeUsuario.Texto().empty() || r.E02.Endereco.Texto().empty()) {
         // The user's name and address as an X reading prints them.
@@ -435,6 +442,7 @@ int ConverteRfd(const EntradaRfd& e) {
         saida = id.CodigoFabricante + ParteDireita(serie, 6) + extensao;
     else
         saida = NomeArquivoRFD(id.CodigoFabricante, id.LetraModelo, serie) + extensao;
+    saida = NomeNaPasta(saida);
     const std::string arquivoSaida = Rfdtemp(saida);
     std::vector<std::string> ordenadas =
         OrdenaLinhasRfd(LinhasArquivo(rfdDat), LinhasArquivo(arquivoSaida), e.tdm);

@@ -173,6 +173,33 @@ bool UsuarioDoTexto(const std::vector<std::string>& linhas, std::string& nome, s
     return true;
 }
 
+std::string FaltaNoTextoReducao(const std::vector<std::string>& linhas, const std::string& reducao) {
+    const int pedida = ParaInteiro(Apara(reducao), -1);
+    bool emReducao = false, contadorCerto = false, achada = false;
+    std::string serie;
+    bool temSerie = false;
+    for (const std::string& linha : linhas) {
+        if (TrechoLinha(linha, 39, 4) == "COO:") {
+            emReducao = contadorCerto = false;
+            continue;
+        }
+        if (Contem(linha, "REDU\xC7\xC3O  Z")) emReducao = true;
+        if (emReducao && ComecaCom(MaiusculasAnsi(linha), "CONTADOR DE REDU"))
+            contadorCerto = ParaInteiro(Apara(TrechoLinha(linha, 43, 6)), -2) == pedida;
+        if (!ComecaCom(linha, "FAB:")) continue;
+        const std::string esta = SeparaNumeroFabricacao(linha).serie;
+        if (!SerieValida(esta)) return "rodap\xE9 sem n\xFAmero de fabrica\xE7\xE3o v\xE1lido";
+        if (temSerie && esta != serie)
+            return "n\xFAmeros de fabrica\xE7\xE3o diferentes (" + serie + ", " + esta + ")";
+        serie = esta;
+        temSerie = true;
+        achada |= emReducao && contadorCerto;
+        emReducao = contadorCerto = false;
+    }
+    if (!achada) return "Redu\xE7\xE3o Z " + Apara(reducao) + " ausente ou incompleta";
+    return {};
+}
+
 // --- identity ----------------------------------------------------------------------------------------
 
 const std::vector<LinhaBanner>& TabelaBanners() {
@@ -289,6 +316,8 @@ void ConversorDetalhe::Linha(const std::string& linha) {
     }
     if (titulo == "CANCELAMENTO" && tipo_ == 1) {
         tipo_ = 3;
+        // A receipt cancelled during its payments: what follows is no payment.
+        emPagamentos_ = false;
         cupom.IndicadorCancelamento.Define("S");
         return;
     }
@@ -335,7 +364,7 @@ void ConversorDetalhe::AbreDocumento(const std::string& linha) {
     itens_ = pagamentos_ = totalizadores_ = naoFiscais_ = meios_ = 0;
     numeroAliquota_ = -1;
     descricaoItem_.clear();
-    emPagamentos_ = emNaoFiscais_ = emMeios_ = false;
+    emPagamentos_ = emNaoFiscais_ = emMeios_ = posPagamentos_ = false;
 }
 
 void ConversorDetalhe::GravaE14() {
@@ -538,6 +567,20 @@ void ConversorDetalhe::AjustaItem(const std::string& numero, bool desconto, cons
     GravaRegistroTemporario(kTipoE15, itemLido_);
 }
 
+void ConversorDetalhe::CancelaAjusteItem(const std::string& numero) {
+    if (!LeItem(numero)) return;
+    RegistroE15& item = Registros().E15;
+    auto numero64 = [](const std::string& t) { return ParaInteiro64(Apara(t), 0); };
+    if (numero64(item.Acrescimo.Texto()) != 0) item.AcrescimoCancelado.Define(item.Acrescimo.Texto());
+    // The item is back at its printed value: quantity x unit value.
+    const std::int64_t bruto = numero64(item.ValorTotalLiquido.Texto()) + numero64(item.Desconto.Texto()) -
+                               numero64(item.Acrescimo.Texto());
+    item.Desconto.Define("");
+    item.Acrescimo.Define("");
+    item.ValorTotalLiquido.Define(std::to_string(bruto));
+    GravaRegistroTemporario(kTipoE15, itemLido_);
+}
+
 void ConversorDetalhe::Item(const std::string& linha) {
     LinhaAliquota aliquota = ValidaLinhaAliquota(true, linha);
     int d = aliquota.tipo ? 1 : 0;  // the rounding letter stands between the tax word and the value
@@ -583,9 +626,13 @@ void ConversorDetalhe::Item(const std::string& linha) {
 
 void ConversorDetalhe::LinhaCupom(const std::string& linha) {
     RegistroE14& cupom = Registros().E14;
+    // After the payments only the payments' texts, the host's free texts and the consumer are
+    // printed: a free text that begins like an amount line ("TOTAL", "DESCONTO") is none.
+    if (posPagamentos_) return;
     if (emPagamentos_) {
         if (ComecaCom(linha, kSeparador10) || ComecaCom(linha, "SOMA") || EhLinhaAliquota(linha)) {
             emPagamentos_ = false;
+            posPagamentos_ = true;
         } else if (!ComecaCom(linha, "TROCO") && !Apara(linha).empty()) {
             RegistroE21& pagamento = Registros().E21;
             pagamento = {};
@@ -603,6 +650,22 @@ void ConversorDetalhe::LinhaCupom(const std::string& linha) {
     if (ComecaCom(linha, "cancelamento item:"))
         return CancelaItem(TrechoLinha(linha, 1, 3), SomenteNumeros(TrechoLinha(linha, 1, 10)),
                            DigitosFinais(linha, 15));
+    if (ComecaCom(linha, "canc. acr\x82sc./desc. item:")) return CancelaAjusteItem(TrechoLinha(linha, 26, 3));
+    if (ComecaCom(linha, "cancelamento ajuste subtotal")) {
+        // The printer takes the subtotal's discount or increase back: the receipt is as if it
+        // had none, until a new one is printed. An increase taken back ("-" amount) is recorded
+        // as the cancelled increase.
+        if (ComecaCom(PalavraDaDireita(linha, 1), "-"))
+            cupom.AcrescimoCancelado.Define(
+                std::to_string(ParaInteiro64(Apara(cupom.AcrescimoCancelado.Texto()), 0) +
+                               ParaInteiro64(DigitosFinais(linha, 15), 0)));
+        cupom.DescontoSubtotal.Define("");
+        cupom.TipoDesconto.Define("");
+        cupom.AcrescimoSubtotal.Define("");
+        cupom.TipoAcrescimo.Define("");
+        cupom.OrdemDescontoAcrescimo.Define("");
+        return;
+    }
     if (ComecaCom(linha, "desconto item"))
         return AjustaItem(TrechoLinha(linha, 15, 3), true, DigitosFinais(linha, 15));
     if (ComecaCom(linha, "acr\x82scimo item"))

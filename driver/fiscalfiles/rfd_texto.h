@@ -55,6 +55,12 @@ std::string IncrementaTresDigitos(const std::string& texto);
 // non-empty lines before the first that begins with "CNPJ:" or ten "-". False when none.
 bool UsuarioDoTexto(const std::vector<std::string>& linhas, std::string& nome, std::string& endereco);
 
+// What is wrong with the detail-tape text of reduction `reducao` before anything is made from
+// it; empty when nothing is. The reduction must be there whole (its counter line and its foot),
+// and every foot of the text must carry the same valid serial number: a text cut inside the
+// reduction or inside a foot, or one of another reduction, is refused.
+std::string FaltaNoTextoReducao(const std::vector<std::string>& linhas, const std::string& reducao);
+
 // --- the printer's identity -----------------------------------------------------------------
 struct IdentificacaoEcfRfd {
     std::string TipoECF;  // 7
@@ -107,6 +113,7 @@ class ConversorDetalhe {
     void Item(const std::string& linha);
     void CancelaItem(const std::string& numero, const std::string& quantidade, const std::string& valor);
     void AjustaItem(const std::string& numero, bool desconto, const std::string& valor);
+    void CancelaAjusteItem(const std::string& numero);
     bool LeItem(const std::string& numero);
     void GravaE14();
     void Banner(const std::string& linha);
@@ -132,6 +139,7 @@ class ConversorDetalhe {
     int numeroAliquota_ = -1;
     std::string descricaoItem_;  // the item's first line(s), before its value line
     bool emPagamentos_ = false, emNaoFiscais_ = false, emMeios_ = false;
+    bool posPagamentos_ = false;  // the payment block has ended
 };
 
 }  // namespace tarvo

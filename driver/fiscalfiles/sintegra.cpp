@@ -27,8 +27,8 @@ std::string Zeros(std::int64_t v, int largura) {
 
 // One product of one reduction in the 60D summary.
 struct Resumo60D {
-    std::string datas, data, serie, produto, base, codigo, imposto;
-    std::int64_t quantidade = 0, valor = 0;
+    std::string datas, data, serie, produto, codigo;
+    std::int64_t quantidade = 0, valor = 0, base = 0, imposto = 0;
 };
 }  // namespace
 
@@ -99,39 +99,42 @@ std::string Registro10NoPeriodo(const std::string& registro10, const std::string
 std::size_t MontaRegistros60D() {
     const std::string sint = DiretorioTemporarioRFD() + "SINT.TXT";
     std::vector<Resumo60D> resumos;
-    std::unordered_map<std::string, std::size_t> indice;  // reduction dates + the whole product code
+    // By reduction dates, the whole product code and the tax code: a product's cancelled items
+    // are no sale and are summed apart.
+    std::unordered_map<std::string, std::size_t> indice;
     PercorreLinhasArquivo(sint, [&](const std::string& linha) {
         if (TrechoLinha(linha, kChave + 1, 3) != "60I") return;
         const std::string r = TrechoLinha(linha, kChave + 1);
-        const std::string datas = TrechoLinha(linha, 3, 16), produto = TrechoLinha(r, 43, 14);
+        const std::string datas = TrechoLinha(linha, 3, 16), produto = TrechoLinha(r, 43, 14),
+                          codigo = TrechoLinha(r, 95, 4);
         const std::int64_t quantidade = InteiroCampo(TrechoLinha(r, 57, 13)),
-                           valor = InteiroCampo(TrechoLinha(r, 70, 13));
-        auto [pos, novo] = indice.try_emplace(datas + produto, resumos.size());
-        if (!novo) {
-            resumos[pos->second].quantidade += quantidade;
-            resumos[pos->second].valor += valor;
-            return;
+                           valor = InteiroCampo(TrechoLinha(r, 70, 13)),
+                           base = InteiroCampo(TrechoLinha(r, 83, 12)),
+                           imposto = InteiroCampo(TrechoLinha(r, 99, 12));
+        auto [pos, novo] = indice.try_emplace(datas + produto + codigo, resumos.size());
+        if (novo) {
+            Resumo60D s;
+            s.datas = datas;
+            s.data = TrechoLinha(r, 4, 8);
+            s.serie = TrechoLinha(r, 12, 20);
+            s.produto = produto;
+            s.codigo = codigo;
+            resumos.push_back(std::move(s));
         }
-        Resumo60D s;
-        s.datas = datas;
-        s.data = TrechoLinha(r, 4, 8);
-        s.serie = TrechoLinha(r, 12, 20);
-        s.produto = produto;
-        s.quantidade = quantidade;
-        s.valor = valor;
-        s.codigo = TrechoLinha(r, 95, 4);
-        const bool semBase = s.codigo == "F   " || s.codigo == "N   " || s.codigo == "I   ";
-        s.base = semBase ? std::string(16, '0') : "0000" + TrechoLinha(r, 83, 12);
-        s.imposto = "0" + TrechoLinha(r, 99, 12);
-        resumos.push_back(std::move(s));
+        // The value is what the product sold for that day; base and tax those of all its items.
+        Resumo60D& s = resumos[pos->second];
+        s.quantidade = SomaVerificada(s.quantidade, quantidade);
+        s.valor = SomaVerificada(s.valor, valor);
+        const bool semBase = codigo == "F   " || codigo == "N   " || codigo == "I   ";
+        if (!semBase) s.base = SomaVerificada(s.base, base);
+        s.imposto = SomaVerificada(s.imposto, imposto);
     });
     std::string texto;
     for (const Resumo60D& s : resumos) {
         texto += "02" + s.datas + "05" + "60D" + PreencheZerosEsquerda(s.data, 8) +
                  PreencheEspacosDireita(s.serie, 20) + PreencheEspacosDireita(s.produto, 14) +
-                 Zeros(s.quantidade, 13) + Zeros(s.valor, 16) + PreencheZerosEsquerda(s.base, 16) +
-                 PreencheEspacosDireita(s.codigo, 4) + PreencheZerosEsquerda(s.imposto, 13) +
-                 std::string(19, ' ') + "\r\n";
+                 Zeros(s.quantidade, 13) + Zeros(s.valor, 16) + Zeros(s.base, 16) +
+                 PreencheEspacosDireita(s.codigo, 4) + Zeros(s.imposto, 13) + std::string(19, ' ') + "\r\n";
     }
     if (!texto.empty() && !plataforma::AnexaArquivoSeguro(sint, texto))
         throw ErroArquivoFiscal::AoGravar(sint);
@@ -167,8 +170,7 @@ std::size_t MontaRegistros60R() {
         Soma& s = codigo == "CANC" ? p.cancelados : p.outros;
         s.tem = true;
         s.quantidade = SomaVerificada(s.quantidade, quantidade);
-        s.valor = SomaVerificada(
-            s.valor, MultiplicaDivide(InteiroCampo(TrechoLinha(r, 70, 13)), quantidade, 1000, false));
+        s.valor = SomaVerificada(s.valor, InteiroCampo(TrechoLinha(r, 70, 13)));
         s.base = SomaVerificada(s.base, InteiroCampo(TrechoLinha(r, 83, 12)));
         if (resumo > s.ultima) s.ultima = resumo;
     });
@@ -200,12 +202,15 @@ std::int64_t AjustaValorMonetario(std::int64_t valor, std::int64_t aliquota) {
     return MultiplicaDivide(valor, aliquota / 100, 100, false);
 }
 
-std::int64_t BaseCalculo60I(std::int64_t valorUnitario, const std::string& codigo) {
-    for (const char* semAliquota : {"CANC", "F   ", "I   ", "N   ", "ISS ", "DESC"})
-        if (codigo == semAliquota) return valorUnitario;
-    const std::int64_t aliquota = InteiroCampo(codigo);
-    if (aliquota <= 0 || aliquota >= 10000) return valorUnitario;
-    return MultiplicaDivide(valorUnitario, 10000, 10000 - aliquota, true);
+Figuras60I CalculaFiguras60I(std::int64_t liquido, const std::string& codigo) {
+    Figuras60I f;
+    f.valor = liquido;
+    const bool aliquota = codigo.size() == 4 && EhNumerico(codigo);
+    const std::int64_t taxa = aliquota ? InteiroCampo(codigo) : 0;
+    if (taxa <= 0 || taxa >= 10000) return f;
+    f.base = liquido;
+    f.imposto = MultiplicaDivide(liquido, taxa, 10000, true);
+    return f;
 }
 
 std::string Registro90(const std::string& cnpj, const std::string& inscricao, const ContagemSintegra& c) {

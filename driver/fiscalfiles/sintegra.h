@@ -89,16 +89,16 @@ struct ContagemSintegra {
     std::size_t tipo60 = 0, tipo75 = 0;
 };
 
-// Appends to "SINT.TXT" one 60D for each reduction and product of its 60I records: the
-// quantities and values of the product's items added up (whole numbers, 64 bits), the base,
-// tax code and tax of its first item. The records keep the order of their first items.
-// Returns how many were appended.
+// Appends to "SINT.TXT" one 60D for each reduction, product and tax code of its 60I records:
+// the quantities, values (what the product sold for), bases and taxes of its items added up
+// (whole numbers, 64 bits). The records keep the order of their first items. Returns how many
+// were appended.
 std::size_t MontaRegistros60D();
 
 // Appends to "SINT.TXT" the 60R records of the month: for each month and product of the 60I
 // records, one for its items that are not cancelled (the tax code of the last of them) and
-// one with "CANC" for its cancelled items, each with the summed quantity, value (unit value
-// times quantity) and base. Returns how many were appended.
+// one with "CANC" for its cancelled items, each with the summed quantity, value and base. Returns how many
+// were appended.
 std::size_t MontaRegistros60R();
 
 // The tax of an amount at a rate in hundredths of a percent, in whole numbers: amount x rate
@@ -106,10 +106,15 @@ std::size_t MontaRegistros60R();
 // large amounts do not overflow.
 std::int64_t AjustaValorMonetario(std::int64_t valor, std::int64_t aliquota);
 
-// The 60I tax base in cents of a unit value in cents: the value itself for the codes that are
-// no rate ("CANC", "F   ", "I   ", "N   ", "ISS ", "DESC"); for a rate r (hundredths of a
-// percent, below 100 %) the value grossed up by 1 / (1 - r / 10 000), rounded half up.
-std::int64_t BaseCalculo60I(std::int64_t valorUnitario, const std::string& codigo);
+// The figures of a 60I, in cents, from its item's net value (quantity x unit value, less its
+// discount, plus its surcharge) and its tax code. The value is what the item sold for; the tax
+// base is that value for an item taxed at a rate and 0 for the codes that are none ("CANC",
+// "F   ", "I   ", "N   ", "ISS ", "DESC", a rate of 0); the tax is the base x the rate, rounded
+// half up to the cent, so that base and tax agree.
+struct Figuras60I {
+    std::int64_t valor = 0, base = 0, imposto = 0;
+};
+Figuras60I CalculaFiguras60I(std::int64_t liquido, const std::string& codigo);
 
 // The closing record: CNPJ, state registration and the counts (126 characters).
 std::string Registro90(const std::string& cnpj, const std::string& inscricao, const ContagemSintegra& c);

@@ -177,6 +177,11 @@ int ConverteSintegraMfd(const std::string& arquivoAto, const std::vector<std::in
     std::unordered_map<std::string, std::size_t> indice60A;
     std::string datas = std::string(16, '0');  // emission + movement date of the current reduction
 
+    // The file is the month's of the period's start: a day of another month has no 60M here,
+    // and its totals and items belong to that month's file, not under this month's last 60M.
+    auto DoMes = [&](const std::string& data) {
+        return data.compare(0, 6, CampoN(e01.DataInicial.Texto(), 8), 0, 6) == 0;
+    };
     SaidaSint sint(pasta + "SINT.TXT");
     int resultado = 1;
     std::ifstream entrada(arquivoAto, std::ios::binary);
@@ -230,6 +235,7 @@ int ConverteSintegraMfd(const std::string& arquivoAto, const std::vector<std::in
                 auto r = reducaoPorCrz.find(CampoN(totalizador.CRZ.Texto(), 6));
                 if (r != reducaoPorCrz.end())
                     datasReducao = reducoes[r->second].emissao + reducoes[r->second].movimento;
+                if (!DoMes(datasReducao.substr(8))) break;
                 const std::string inicio = "02" + datasReducao + "03" + "60A" + datasReducao.substr(8) +
                                            CampoX(totalizador.Cabecalho.NumeroSerie.Texto(), 20) +
                                            SituacaoTotalizador(totalizador.CodigoTotalizador.Texto());
@@ -282,21 +288,14 @@ int ConverteSintegraMfd(const std::string& arquivoAto, const std::vector<std::in
                 }
                 const std::string codigo = CodigoItem(
                     item.CodigoTotalizador.Texto(), item.IndicadorCancelamento == "S" || documentoCancelado);
-                if (codigo == "0000") break;
-                const std::int64_t unitario = Inteiro(item.ValorUnitario.Texto());
-                const std::int64_t liquido =
-                    std::max<std::int64_t>(0, unitario - Inteiro(item.Desconto.Texto()));
-                const std::int64_t aliquota = CodigoEhAliquota(codigo) ? Inteiro(codigo) : 0;
-                const std::string produto = CampoX(item.CodigoProduto.Texto(), 14);
+                if (codigo == "0000" || !DoMes(data)) break;
+                const Figuras60I f = CalculaFiguras60I(Inteiro(item.ValorTotalLiquido.Texto()), codigo);
                 sint.Linha("02" + datas + "06",
                            "60I" + data + CampoX(item.Cabecalho.NumeroSerie.Texto(), 20) + "2D" + coo +
-                               CampoN(item.NumeroItem.Texto(), 3) + produto +
-                               CampoN(item.Quantidade.Texto(), 13) + CampoN(std::to_string(liquido), 13) +
-                               CampoN(std::to_string(BaseCalculo60I(unitario, codigo)), 12) + codigo +
-                               CampoN(std::to_string(AjustaValorMonetario(
-                                          Inteiro(item.ValorTotalLiquido.Texto()), aliquota)),
-                                      12) +
-                               std::string(16, ' '));
+                               CampoN(item.NumeroItem.Texto(), 3) + CampoX(item.CodigoProduto.Texto(), 14) +
+                               CampoN(item.Quantidade.Texto(), 13) + CampoN(std::to_string(f.valor), 13) +
+                               CampoN(std::to_string(f.base), 12) + codigo +
+                               CampoN(std::to_string(f.imposto), 12) + std::string(16, ' '));
                 std::string descricao = item.Descricao.Texto();
                 descricao.erase(0, std::min(descricao.find_first_not_of(' '), descricao.size()));
                 sint.Linha("04" + datas + "07",

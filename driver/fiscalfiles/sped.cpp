@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "driver/core/erros.h"
@@ -59,6 +60,7 @@ constexpr Coluna kE13Crz = Col(kLinhaE13, "CRZ");
 constexpr Coluna kE13Codigo = Col(kLinhaE13, "CodigoTotalizador");
 constexpr Coluna kE13Numero = Sub(kE13Codigo, 0, 2);
 constexpr Coluna kE13Valor = Col(kLinhaE13, "ValorAcumulado");
+constexpr Coluna kE14Ccf = Col(kLinhaE14, "CCF");
 constexpr Coluna kE14Coo = Col(kLinhaE14, "COO");
 constexpr Coluna kE14Data = Col(kLinhaE14, "DataInicio");
 constexpr Coluna kE14Subtotal = Col(kLinhaE14, "Subtotal");
@@ -297,6 +299,10 @@ std::string FormataFixo(std::int64_t valor, int casas) {
     return negativo ? "-" + d : d;
 }
 
+bool TotalizadorIss(const std::string& codigo) {
+    return codigo == "FS1" || codigo == "IS1" || codigo == "NS1" || (codigo.size() == 7 && codigo[2] == 'S');
+}
+
 std::string CstTotalizador(const std::string& codigo) {
     if (codigo.size() >= 3 && codigo[2] == 'T') return "000";
     if (!codigo.empty()) {
@@ -398,6 +404,7 @@ struct RegistrosSped::Dados {
     std::unordered_map<ChaveTexto, std::uint32_t, HashChaveTexto> c425PorItem;  // key + item code
     std::vector<C460> c460;
     std::multimap<std::int64_t, std::uint32_t> c460PorCoo;
+    std::unordered_set<std::int64_t> ccfs;  // of the receipts read
     std::vector<C470> c470;
     std::unordered_map<std::int64_t, std::vector<std::uint32_t>> c470PorCoo;
     std::vector<C490> c490;
@@ -484,6 +491,11 @@ void RegistrosSped::Dados::E13(std::string_view l) {
 }
 
 void RegistrosSped::Dados::E14(std::string_view l) {
+    // The document that cancels a closed receipt carries that receipt's CCF and is marked
+    // cancelled too; the cancelled receipt is the C460 of the cancellation, the document that
+    // cancels it is none.
+    const std::int64_t ccf = Numero(l, kE14Ccf);
+    if (ccf != 0 && !ccfs.insert(ccf).second && Trecho(l, kE14Cancelado) == "S") return;
     C460 r;
     r.coo = Numero(l, kE14Coo);
     r.cooTexto = std::string(Trecho(l, kE14Coo));
@@ -566,13 +578,13 @@ void RegistrosSped::Dados::C425e495(const C470& item) {
     ChaveTexto k{chave, item.codigo};
     auto it = c425PorItem.find(k);
     if (it == c425PorItem.end()) {
-        C425 r{item.codigo, item.unidade, item.totalizador, item.quantidade3, item.proprio};
+        C425 r{item.codigo, item.unidade, item.totalizador, item.quantidade3, item.valor};
         c425PorItem.emplace(std::move(k), static_cast<std::uint32_t>(c425.size()));
         c425PorTotalizador[{chave, item.totalizador}].push_back(static_cast<std::uint32_t>(c425.size()));
         c425.push_back(std::move(r));
     } else {
         c425[it->second].quantidade = SomaVerificada(c425[it->second].quantidade, item.quantidade3);
-        c425[it->second].valor = SomaVerificada(c425[it->second].valor, item.proprio);
+        c425[it->second].valor = SomaVerificada(c425[it->second].valor, item.valor);
     }
 
     // C495, merged by item code and totalizer. Quantities are brought to 3 decimals and the
@@ -659,7 +671,6 @@ int RegistrosSped::Conclui(std::string& erro) {
         }
         r.situacaoDocumento = d.c460[doc->second].situacao;
         r.chave = d.ChaveC470(r.coo);
-        if (r.situacao == Situacao::Ativo && r.situacaoDocumento == Situacao::Ativo) d.C425e495(r);
     }
     // The subtotal's discount and surcharge of each active document shared among its sold
     // items in proportion to their values, to the cent, as the printer shares them among its
@@ -681,9 +692,14 @@ int RegistrosSped::Conclui(std::string& erro) {
             r.valor = SomaVerificada(r.valor, acrescimos[k] - descontos[k]);
         }
     }
+    // C425 take the items with their shares, so that they add up to their totalizer's C420.
+    for (const C470& r : d.c470)
+        if (r.situacao == Situacao::Ativo && r.situacaoDocumento == Situacao::Ativo) d.C425e495(r);
     std::unordered_map<std::string, std::uint32_t> c490PorChave;
     for (const C470& r : d.c470) {
         if (r.situacao != Situacao::Ativo || r.situacaoDocumento != Situacao::Ativo) continue;
+        // C490 is the analytic record of ICMS: service items (ISSQN) are none of it.
+        if (TotalizadorIss(r.totalizador)) continue;
         std::string k = r.cst + '\0' + std::to_string(r.aliquota) + '\0' + std::to_string(r.chave);
         auto [it, novo] = c490PorChave.emplace(std::move(k), static_cast<std::uint32_t>(d.c490.size()));
         if (novo) {
@@ -785,7 +801,8 @@ bool DataValida(const std::string& texto) {
     year_month_day ymd{year{std::stoi(f.substr(6, 4))},
                        month{static_cast<unsigned>(std::stoi(f.substr(3, 2)))},
                        day{static_cast<unsigned>(std::stoi(f.substr(0, 2)))}};
-    return ymd.ok();
+    // A year-first text read as day, month and year gives a year no printer has known.
+    return ymd.ok() && ymd.year() >= year{1900};
 }
 
 bool InteiroValido(const std::string& t) {
@@ -821,9 +838,21 @@ int Executa(const ParametrosSped& p) {
     if (!p.usaArquivoAto) {
         arquivoAto.clear();
         // The period's ATO file from the printer's memories: its dates, reading type "TDM".
-        const int r = Gerador() ? Gerador()(p.inicio, p.fim, arquivoAto)
-                                : ato::GeraRFDBinario(p.inicio, p.fim, 1, 0, arquivoAto);
+        // As dd/mm/yyyy: an eight-digit date is day, month and year here, and the converter
+        // would read it as year, month and day.
+        const std::string inicio = FormataData(p.inicio), fim = FormataData(p.fim);
+        const int r = Gerador() ? Gerador()(inicio, fim, arquivoAto)
+                                : ato::GeraRFDBinario(inicio, fim, 1, 0, arquivoAto);
         if (r != 1) return SpedErroArquivoAto;
+    }
+    if (p.usaArquivoAto && std::filesystem::exists(arquivoAto)) {
+        // A caller's file cut short, or out of order, would give totals that contradict each
+        // other: it is refused whole.
+        if (const std::string falta = ato::FaltaNoArquivoAto(arquivoAto); !falta.empty()) {
+            DefineErro(SpedArquivoInconsistente, "Arquivo do ato cotepe recusado: " + falta);
+            GravaLog(Erro().UltimaMensagem);
+            return SpedArquivoInconsistente;
+        }
     }
     std::ifstream entrada(arquivoAto, std::ios::binary);
     if (!entrada) {
@@ -885,6 +914,12 @@ int Executa(const ParametrosSped& p) {
 }
 
 }  // namespace
+
+std::string DataSpedIlegivel(const ParametrosSped& p) {
+    for (const std::string* data : {&p.inicio, &p.fim})
+        if (!DataValida(Apara(*data))) return *data;
+    return {};
+}
 
 int ValidaParametrosSped(const ParametrosSped& p) {
     std::error_code ec;

@@ -36,6 +36,9 @@ struct ParametrosSped {
     std::string arquivoAto;
 };
 
+// The first of the period's dates that is no day-month-year date; empty when both are.
+std::string DataSpedIlegivel(const ParametrosSped& p);
+
 // 1 when the call is sound, else -5 (dates, CFOP, numbers, missing file) or -4 (profile).
 int ValidaParametrosSped(const ParametrosSped& p);
 
@@ -55,6 +58,8 @@ int GeraRegistrosSped(const ParametrosSped& p);
 
 // "000" taxed, "060" substitution, "040" exempt, "041" not taxed, "090" others.
 std::string CstTotalizador(const std::string& codigo);
+// Whether an item's totalizer code (trimmed) is one of ISSQN: a service, outside the ICMS records.
+bool TotalizadorIss(const std::string& codigo);
 // The buyer's CPF or CNPJ of an E14 field (14 characters), only its digits; empty when it
 // is neither a valid CPF nor a valid CNPJ.
 std::string LimpaCpfCnpj(const std::string& campo);

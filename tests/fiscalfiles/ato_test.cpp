@@ -23,6 +23,7 @@
 #include "fiscalfiles/pasta_rfd.h"
 #include "fiscalfiles/rfd_emulador.h"
 #include "fiscalfiles/sped_ato.h"
+#include "platform/arquivo.h"
 #include "tarvo.h"
 
 namespace {
@@ -115,6 +116,12 @@ TEST_F(PafRj, TheConverterRefusesIncompleteAndForeignDumpsAndOutputsItCannotCrea
     const std::string sem = home / "sem.tdm", linha = home / "linha.tdm";
     teste::EscreveArquivo(sem, CabecalhoDump(true, 6, 0) + "XYZ\tA\n");
     teste::EscreveArquivo(linha, CabecalhoDump(true, 3u << 20, 0) + std::string(3u << 20, 'A'));
+    // A receipt whose item's quantity times price leaves 64 bits: no printer records that.
+    const std::string absurdo = home / "absurdo.tdm";
+    const std::string fita =
+        "DOC\t1\t3\t01/03/2010\t01/03/2010\t0\nITEM\t1\tX\tX\t999999999999999999\tUN\t"
+        "999999999999999999\t2\t100\tT00\t0\t0\t0\t0\t-1\nFIM\t1\n";
+    teste::EscreveArquivo(absurdo, CabecalhoDump(true, mf.size(), fita.size()) + mf + fita);
     const std::string saida = home / "saida.txt";
     auto gera = [&](const std::string& dump, const std::string& out, char tipo = 'D',
                     const char* inicio = "01/01/2010", const char* leitura = "TDM") {
@@ -125,6 +132,7 @@ TEST_F(PafRj, TheConverterRefusesIncompleteAndForeignDumpsAndOutputsItCannotCrea
     EXPECT_EQ(gera(outro, saida), 16387);
     EXPECT_EQ(gera(sem, saida), 16387);
     EXPECT_EQ(gera(linha, saida), 16387);
+    EXPECT_EQ(gera(absurdo, saida), 16387);
     EXPECT_EQ(gera(bom, home / "nao/existe/saida.txt"), 16393);
     EXPECT_FALSE(fs::exists(saida));
     EXPECT_EQ(gera(bom, saida, 'X'), 87);
@@ -139,6 +147,19 @@ TEST_F(PafRj, TheConverterRefusesIncompleteAndForeignDumpsAndOutputsItCannotCrea
     EXPECT_EQ(linhas[0].substr(0, 23), "E01" + kSerie);
     EXPECT_EQ(linhas[0].substr(127, 16), "2010010120101231");
     EXPECT_EQ(linhas[1].substr(0, 3), "EAD");
+
+    // What a killed run left beside the output, its scratch file and the converter's under it,
+    // goes with the next run.
+    const std::string morto = "999999999";
+    const std::string nossa = home / (".saida.txt." + morto + ".parcial"),
+                      dele = home / ("..saida.txt." + morto + ".parcial." + morto + ".parcial");
+    teste::EscreveArquivo(nossa, "E01");
+    teste::EscreveArquivo(dele, "E01");
+    plataforma::SaidaSegura arquivo(saida);
+    ASSERT_EQ(gera(bom, arquivo.Temporario(), 'd', "20100101", "mf"), 1);
+    ASSERT_TRUE(arquivo.Conclui());
+    EXPECT_FALSE(fs::exists(nossa));
+    EXPECT_FALSE(fs::exists(dele));
 }
 
 // --- the RFD of one reduction, the dump way against the text way ------------------------------------------
@@ -183,6 +204,10 @@ TEST_F(AtoEmulador, TheDumpWayOfAReductionAgreesWithTheTextWayFieldByField) {
     const std::string nome = dump.begin()->first;
     EXPECT_EQ(nome.substr(0, 7), "TV02345");
     EXPECT_TRUE(fs::exists(home / "tdm/MemoriasTV02345.tdm"));
+    // The log names the file the converter makes, not its scratch name.
+    EXPECT_NE(Log().find("DLLATO17GeraArquivo(" + (home / "tdm/MemoriasTV02345.tdm") + "," + (home / "rfd/") +
+                         nome + ","),
+              std::string::npos);
     const std::vector<std::string>& linhasDump = dump.begin()->second;
     ASSERT_FALSE(linhasDump.empty());
     EXPECT_EQ(linhasDump.back().substr(0, 3), "EAD");
@@ -253,6 +278,20 @@ TEST_F(AtoEmulador, AFailedStepOfTheDumpWaySaysWhichStepFailed) {
     EXPECT_NE(Log().find("Falha ao gerar o arquivo do ATO COTEPE da Redu\xE7\xE3o Z n\xBA 1"),
               std::string::npos);
     EXPECT_EQ(Erro().UltimaMensagem, "Falha ao gerar o arquivo do ATO COTEPE da Redu\xE7\xE3o Z n\xBA 1");
+
+    // A printer that answers its serial number blank names no dump and no file, and no record
+    // is written with a blank serial.
+    Config().PathRFD = home / "rfd/";
+    e.Altera([](emulador::Impressora& i) { i.numeroSerie = std::string(20, ' '); });
+    EXPECT_NE(RFD_ConvertedaMFD("1"), 1);
+    EXPECT_NE(Log().find("Falha ao ler o n\xFAmero de s\xE9rie do ECF"), std::string::npos);
+    std::string nome;
+    EXPECT_EQ(ato::GeraRFDBinario("01/01/2010", "31/12/2010", 0, 0, nome), 0);
+    EXPECT_NE(Erro().UltimaMensagem.find("N\xFAmero de s\xE9rie do ECF inv\xE1lido"), std::string::npos);
+    EXPECT_TRUE(nome.empty());
+    EXPECT_TRUE(Arquivos().empty());
+    for (const auto& a : fs::directory_iterator(home / "tdm"))  // the earlier reading's dump alone
+        EXPECT_EQ(a.path().filename(), "MemoriasTV02345.tdm");
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST_F(Documento, ReceiptBecomesItsDayFileInOrderAndItsSintegraLines) {
     for (const auto& l : sint) EXPECT_EQ(l.size(), 146u) << l;
     const std::string mil13 = "0000000001000", codigo = "123" + std::string(11, ' ');
     EXPECT_EQ(sint[0].substr(20), "60I20101231" + kSerie + "2D000345001" + codigo + mil13 + mil13 +
-                                      "000000001000" + "1800" + "000000000000" + std::string(16, ' '));
+                                      "000000001000" + "1800" + "000000000180" + std::string(16, ' '));
     EXPECT_EQ(sint[1].substr(20),
               "75"
               "20101231"

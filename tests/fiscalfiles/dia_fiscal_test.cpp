@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -36,12 +37,15 @@ std::string Item(const char* aliquota, const char* codigo, const char* preco,
 const char* const kT18 = "PercentualAliquota=18,00";
 
 // The days, each a table of receipts, one case each (its product codes name it in every file):
-// a leap day with every case, a Z with no sales on the first of the month, a day with a sale.
+// a leap day with every case, a Z with no sales on the first of the month, a day whose Z is
+// issued past midnight, the day after it; then ten days of two of the leap day's cases each, a
+// fortnight over the month's turn.
 struct Dia {
-    const char* data;
+    std::string data;
     std::vector<std::pair<const char*, Passos>> casos;
+    const char* z = nullptr;  // the date and time its Z is issued at; none: the day at 10:00
 };
-const std::vector<Dia> kDias = {
+const std::vector<Dia> kPrimeirosDias = {
     {"29/02/2012",
      {{"four rates, a cancelled item, an item discount, a subtotal discount, a CPF buyer",
        {{"AbreCupomFiscal", "IdConsumidor=\"123.456.789-09\" NomeConsumidor=\"JOSE DA SILVA\""},
@@ -70,15 +74,71 @@ const std::vector<Dia> kDias = {
         {"VendeItem", Item(kT18, "FECHADO", "3,00")},
         {"PagaCupom", "CodMeioPagamento=-2 Valor=3,00"},
         kFim,
-        {"CancelaCupom", ""}}}}},
+        {"CancelaCupom", ""}}},
+      {"an item discount taken back",
+       {{"AbreCupomFiscal", ""},
+        {"VendeItem", Item(kT18, "DESCCANC", "39,90")},
+        {"AcresceItemFiscal", "Cancelar=false NumItem=1 ValorAcrescimo=-2,00"},
+        {"AcresceItemFiscal", "Cancelar=true NumItem=1"},
+        {"VendeItem", Item(kT18, "ACRCANC", "1,00")},
+        {"AcresceItemFiscal", "Cancelar=false NumItem=2 ValorAcrescimo=0,25"},
+        {"AcresceItemFiscal", "Cancelar=true NumItem=2"},
+        {"PagaCupom", "CodMeioPagamento=-2 Valor=40,90"},
+        kFim}},
+      {"a subtotal discount taken back",
+       {{"AbreCupomFiscal", ""},
+        {"VendeItem", Item(kT18, "SUBCANC", "44,28")},
+        {"AcresceSubtotal", "Cancelar=false ValorAcrescimo=-3,00"},
+        {"AcresceSubtotal", "Cancelar=true"},
+        {"PagaCupom", "CodMeioPagamento=-2 Valor=44,28"},
+        // The host's free text after the payments, worded like amount lines.
+        {"ImprimeTexto", "TextoLivre=\"DESCONTO FIDELIDADE 3,00\nTOTAL DE PONTOS 12\""},
+        kFim}},
+      {"three-decimal figures, services, an item surcharge, a surcharge taken back, then a discount",
+       {{"AbreCupomFiscal", ""},
+        {"VendeItem", Item(kT18, "DEC3", "4,962", "1,209")},
+        {"VendeItem", Item("CodAliquota=3", "SERV", "10,00")},
+        {"VendeItem", Item("CodAliquota=-11", "SERVF", "5,00")},
+        {"VendeItem", Item("CodAliquota=-2", "ST", "7,35", "0,750")},
+        {"AcresceItemFiscal", "Cancelar=false NumItem=2 ValorPercentual=10,00"},
+        {"AcresceSubtotal", "Cancelar=false ValorPercentual=5,00"},
+        {"AcresceSubtotal", "Cancelar=true"},
+        {"AcresceSubtotal", "Cancelar=false ValorAcrescimo=-1,11"},
+        {"PagaCupom", "CodMeioPagamento=-2 Valor=30,00"},
+        kFim}}}},
     {"01/03/2012", {}},
     {"02/03/2012",
      {{"a sale",
        {{"AbreCupomFiscal", ""},
         {"VendeItem", Item(kT18, "DIA3", "2,00")},
         {"PagaCupom", "CodMeioPagamento=-2 Valor=2,00"},
+        kFim}}},
+     "03/03/2012 00:02:00"},
+    {"03/03/2012",
+     {{"a sale the morning after a reduction issued past midnight",
+       {{"AbreCupomFiscal", ""},
+        {"VendeItem", Item("CodAliquota=3", "DIA4", "6,00")},
+        {"PagaCupom", "CodMeioPagamento=-2 Valor=6,00"},
         kFim}}}},
 };
+std::vector<Dia> Quinzena() {
+    std::vector<Dia> dias = kPrimeirosDias;
+    const auto& casos = kPrimeirosDias.front().casos;
+    for (std::size_t n = 0; n < 10; ++n) {
+        const std::string dia = std::to_string(4 + n);
+        dias.push_back({(dia.size() < 2 ? "0" + dia : dia) + "/03/2012",
+                        {casos[n % casos.size()], casos[(n + 3) % casos.size()]}});
+    }
+    return dias;
+}
+const std::vector<Dia> kDias = Quinzena();
+// How many times the cases named so were sold over the fortnight.
+std::int64_t Vezes(std::string_view inicio) {
+    std::int64_t n = 0;
+    for (const Dia& d : kDias)
+        for (const auto& [caso, passos] : d.casos) n += std::string_view(caso).starts_with(inicio);
+    return n;
+}
 // Products of no sale: none may reach a tax total.
 const std::set<std::string> kNaoVendidos = {"CANCITEM", "ABERTO", "FECHADO"};
 
@@ -89,6 +149,7 @@ class DiaFiscal : public teste::RfdComEmulador {
   protected:
     std::vector<std::string> texto;  // the text way's lines of the period
     std::string atoTexto = home / "texto.txt", atoDump;
+    std::vector<std::string> sintTexto;  // the text way's SINTEGRA lines, without their keys
 
     void SetUp() override {
         RfdComEmulador::SetUp();
@@ -104,25 +165,40 @@ class DiaFiscal : public teste::RfdComEmulador {
                 Envia(passos);
                 if (HasFatalFailure()) return;
             }
+            if (kDias[n].z) {
+                emulador::DataHora z;
+                z.LeData(std::string(kDias[n].z).substr(0, 10));
+                z.LeHora(std::string(kDias[n].z).substr(11));
+                e.Altera([&](emulador::Impressora& i) { i.AjustaRelogio(z); });
+            }
             ASSERT_EQ(EnviaComandoTxt("EmiteReducaoZ", ""), 1);
             std::vector<std::string> linhas;
+            // The text way's SINTEGRA lines of each reduction gather in SINT.TXT.
+            Estado().GeraSintegraAtivo = true;
             RfdDaReducao(static_cast<int>(n + 1), linhas);
+            Estado().GeraSintegraAtivo = false;
             if (HasFatalFailure()) return;
             cabeca.clear();
-            for (const auto& l : linhas)
-                (l.substr(0, 3) <= "E02" || l.substr(0, 3) == "E11" ? cabeca : registros).push_back(l);
+            for (const auto& l : linhas) (l.substr(0, 3) < "E12" ? cabeca : registros).push_back(l);
         }
-        // One file of the period: the last day's head and counters, every day's records.
+        for (const auto& l : teste::LinhasCrLf(teste::LeArquivo(Rfdtemp("SINT.TXT"))))
+            sintTexto.push_back(l.substr(20));
+        // One file of the period: the last day's head, fiscal-memory lines and counters, every
+        // day's records type by type.
+        std::stable_sort(registros.begin(), registros.end(), [](const std::string& a, const std::string& b) {
+            return a.compare(0, 3, b, 0, 3) < 0;
+        });
         texto = cabeca;
         texto.insert(texto.end(), registros.begin(), registros.end());
+        texto.push_back(teste::kLinhaEad);
         teste::EscreveLinhasCrLf(atoTexto, texto);
         std::string nome;
-        ASSERT_EQ(ato::GeraRFDBinario("29/02/2012", "02/03/2012", 0, 0, nome), 1) << Erro().UltimaMensagem;
+        ASSERT_EQ(ato::GeraRFDBinario("29/02/2012", "13/03/2012", 0, 0, nome), 1) << Erro().UltimaMensagem;
         // Every period's file has the same name: this one kept aside.
         atoDump = home / "dump.txt";
         fs::copy_file(nome, atoDump);
     }
-    Registros Sped(const std::string& ato) { return RfdComEmulador::Sped(ato, "29/02/2012", "02/03/2012"); }
+    Registros Sped(const std::string& ato) { return RfdComEmulador::Sped(ato, "29/02/2012", "13/03/2012"); }
 };
 
 TEST_F(DiaFiscal, TheFilesSayWhatThePrinterRecorded) {
@@ -199,9 +275,9 @@ TEST_F(DiaFiscal, TheFilesSayWhatThePrinterRecorded) {
         }
         fecha();
         EXPECT_EQ(z, kDias.size());
-        // The receipt cancelled while open, the one cancelled after its close and the document
-        // that cancelled it.
-        EXPECT_EQ(cancelados, 3);
+        // The receipt cancelled while open and the one cancelled after its close; the document
+        // that cancelled it is no C460.
+        EXPECT_EQ(cancelados, Vezes("a receipt cancelled while open") + Vezes("a receipt closed and then"));
     }
 
     // SINTEGRA of each month from the dump way's file: February's leap day, then March.
@@ -211,14 +287,17 @@ TEST_F(DiaFiscal, TheFilesSayWhatThePrinterRecorded) {
     std::int64_t canc = 0, cancImpressora = 0;
     for (const auto& r : imp.memoriaFiscal)
         cancImpressora += r.totais.cancelamentosIcms + r.totais.cancelamentosIss;
+    std::map<std::string, std::vector<std::string>> sintegraDoMes;  // yyyymm -> its file's lines
     for (const std::string& ato : {atoDump, marco}) {
         const std::string sintegra = home / "sintegra.txt";
-        ASSERT_EQ(
-            Tarvo_RelatorioSintegraMFDBinario(8, ato.c_str(), sintegra.c_str(), "EMPRESA", "RUA", "1", "",
-                                              "CENTRO", "CIDADE", "01234567", "1155551234", "", "MARIA"),
-            1)
+        ASSERT_EQ(Tarvo_RelatorioSintegraMFDBinario(4 + 8 + 16, ato.c_str(), sintegra.c_str(), "EMPRESA",
+                                                    "RUA", "1", "", "CENTRO", "CIDADE", "01234567",
+                                                    "1155551234", "", "MARIA"),
+                  1)
             << Erro().UltimaMensagem;
-        for (const auto& l : teste::LinhasCrLf(teste::LeArquivo(sintegra))) {
+        const std::vector<std::string> linhas = teste::LinhasCrLf(teste::LeArquivo(sintegra));
+        sintegraDoMes[ato == marco ? "201203" : "201202"] = linhas;
+        for (const auto& l : linhas) {
             if (l.compare(0, 3, "60M") == 0) {
                 const int crz = std::stoi(l.substr(48, 6));
                 ASSERT_TRUE(crz >= 1 && crz <= static_cast<int>(imp.memoriaFiscal.size())) << l;
@@ -237,8 +316,135 @@ TEST_F(DiaFiscal, TheFilesSayWhatThePrinterRecorded) {
             }
         }
     }
-    EXPECT_EQ(reducoes, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(reducoes.size(), kDias.size());
     EXPECT_EQ(canc, cancImpressora);  // the receipt cancelled after its close included
+
+    // What every file promises, over the whole period, both ways.
+    const std::map<std::string, const std::vector<std::string>*> formas = {{"text", &texto}, {"dump", &dump}};
+    auto centavos = [](const std::string& l, std::size_t de, std::size_t n) {
+        return std::stoll(l.substr(de, n));
+    };
+    const struct {
+        const char* nome;
+        std::function<void()> confere;
+    } verificacoes[] = {
+        {"the items of each receipt add up to its subtotal, a cancelled item cancels its net value, an "
+         "increase taken back is kept as such",
+         [&] {
+             for (const auto& [forma, linhas] : formas) {
+                 std::int64_t cancelados = 0;
+                 for (const auto& r : CamposAto(*linhas, kLinhaE14)) cancelados += Centavos(r[15]);
+                 for (const auto& i : CamposAto(*linhas, kLinhaE15)) cancelados += Centavos(i[20]);
+                 // The item's 0,25 and 5 % of a subtotal of 27,51.
+                 EXPECT_EQ(cancelados,
+                           25 * Vezes("an item discount taken back") + 137 * Vezes("three-decimal"))
+                     << forma;
+                 std::map<std::string, std::int64_t> soma;
+                 for (const auto& i : CamposAto(*linhas, kLinhaE15)) {
+                     if (i[17] == "N") soma[i[5]] += Centavos(i[15]);
+                     if (i[17] == "S") {
+                         EXPECT_EQ(Centavos(i[19]), Centavos(i[15])) << forma << " " << i[8];
+                     }
+                 }
+                 for (const auto& r : CamposAto(*linhas, kLinhaE14))
+                     if (r[14] == "N") {
+                         EXPECT_EQ(soma[r[6]], Centavos(r[8])) << forma << " COO " << r[6];
+                     }
+             }
+         }},
+        {"each C420 of a tax totalizer is the sum of its C425, each C490 leaves the services out",
+         [&] {
+             for (const std::string& ato : {atoDump, atoTexto}) {
+                 std::string totalizador;
+                 std::int64_t c420 = 0, c425 = 0;
+                 auto fecha = [&] {
+                     if (!totalizador.empty()) {
+                         EXPECT_EQ(c425, c420) << ato << " " << totalizador;
+                     }
+                     totalizador.clear();
+                 };
+                 for (const auto& l : Sped(ato)) {
+                     if (l[0] == "C425") {
+                         c425 += Centavos(l[4]);
+                         continue;
+                     }
+                     fecha();
+                     if (l[0] == "C420" && l[1].find_first_of("TFIN") == 0) {
+                         totalizador = l[1];
+                         c420 = Centavos(l[2]);
+                         c425 = 0;
+                     }
+                     if (l[0] == "C490") {
+                         EXPECT_NE(l[1], "090") << ato;  // the ISSQN totalizer is no ICMS
+                     }
+                 }
+                 fecha();
+             }
+         }},
+        {"a 60I carries what its item sold for, with a base and tax that agree",
+         [&] {
+             std::map<std::string, std::int64_t> liquido;  // COO + item -> net value
+             for (const auto& i : CamposAto(dump, kLinhaE15)) liquido[i[5] + i[7]] = Centavos(i[15]);
+             for (const auto& [mes, linhas] : sintegraDoMes)
+                 for (const auto& l : linhas) {
+                     if (l.compare(0, 3, "60I") != 0) continue;
+                     EXPECT_EQ(centavos(l, 69, 13), liquido[l.substr(33, 9)]) << l;
+                     const std::string codigo = l.substr(94, 4);
+                     const std::int64_t taxa = EhNumerico(codigo) ? std::stoll(codigo) : 0;
+                     EXPECT_EQ(centavos(l, 98, 12), (centavos(l, 82, 12) * taxa + 5000) / 10000) << l;
+                     EXPECT_EQ(centavos(l, 82, 12) == 0, taxa == 0) << l;
+                 }
+         }},
+        {"60D of a day and 60R of the month add up what their 60I sold; one 60A per situation",
+         [&] {
+             for (const auto& [mes, linhas] : sintegraDoMes) {
+                 std::map<std::string, std::int64_t> dia60I, dia60D;
+                 std::int64_t mes60I = 0, mes60R = 0;
+                 std::set<std::string> situacoes;
+                 for (const auto& l : linhas) {
+                     const std::string tipo = l.substr(0, 3);
+                     if (tipo == "60I") {
+                         dia60I[l.substr(3, 8)] += centavos(l, 69, 13);
+                         mes60I += centavos(l, 69, 13);
+                     } else if (tipo == "60D") {
+                         dia60D[l.substr(3, 8)] += centavos(l, 58, 16);
+                     } else if (tipo == "60R") {
+                         mes60R += centavos(l, 36, 16);
+                     } else if (tipo == "60A") {
+                         EXPECT_TRUE(situacoes.insert(l.substr(3, 8) + l.substr(31, 4)).second) << l;
+                     }
+                     if (tipo == "60M" || tipo == "60A" || tipo == "60I" || tipo == "60D") {
+                         EXPECT_EQ(l.substr(3, 6), mes) << l;  // every day under its own month's 60M
+                     }
+                 }
+                 EXPECT_EQ(dia60D, dia60I) << mes;
+                 EXPECT_EQ(mes60R, mes60I) << mes;
+             }
+         }},
+        {"the text way writes the 60A and 60I of the dump way",
+         [&] {
+             std::multiset<std::string> texto60, dump60;
+             for (const auto& l : sintTexto)
+                 if (l.compare(0, 3, "60A") == 0 || l.compare(0, 3, "60I") == 0) texto60.insert(l);
+             for (const auto& [mes, linhas] : sintegraDoMes)
+                 for (const auto& l : linhas)
+                     if (l.compare(0, 3, "60A") == 0 || l.compare(0, 3, "60I") == 0) dump60.insert(l);
+             EXPECT_EQ(texto60, dump60);
+         }},
+        {"a range of reductions holds those reductions, also one issued past midnight",
+         [&] {
+             std::string nome;
+             ASSERT_EQ(ato::GeraRFDBinarioCRZ("3", "3", 0, 0, nome), 1) << Erro().UltimaMensagem;
+             std::vector<std::string> crz;
+             for (const auto& z : CamposAto(teste::LinhasCrLf(teste::LeArquivo(nome)), kLinhaE12))
+                 crz.push_back(z[5]);
+             EXPECT_EQ(crz, std::vector<std::string>{"000003"});
+         }},
+    };
+    for (const auto& v : verificacoes) {
+        SCOPED_TRACE(v.nome);
+        v.confere();
+    }
 }
 
 }  // namespace

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "driver/core/configuracao.h"
 #include "driver/core/estado.h"
 #include "driver/core/formatadores.h"
+#include "driver/core/registro.h"
 #include "driver/fiscalfiles/leituras_fiscais.h"
 #include "driver/fiscalfiles/rfd_conversao.h"
 #include "fiscalfiles/pasta_rfd.h"
+#include "fiscalfiles/sped_ato.h"
+#include "tarvo.h"
 
 namespace {
 
@@ -44,6 +49,14 @@ TEST(TextoRfd, QuantitiesDatesAndSerials) {
     EXPECT_EQ(SeparaNumeroFabricacao("FAB:TV010500000000012345                      BR").letra, " ");
     NumeroFabricacao mfa = SeparaNumeroFabricacao("FAB:TV01050000000001234A");
     EXPECT_EQ(mfa.serie + "|" + mfa.letra, "TV01050000000001234|A");
+    // A name from printer data stays in its folder; a serial is letters and digits.
+    EXPECT_EQ(NomeNaPasta("../x_20100315_101010.TXT"), "..x_20100315_101010.TXT");
+    EXPECT_EQ(NomeNaPasta("DET_/../../1.TXT"), "DET_....1.TXT");
+    EXPECT_EQ(NomeNaPasta(".."), ".._");
+    EXPECT_EQ(NomeNaPasta(""), "_");
+    EXPECT_TRUE(SerieValida("TV010500000000012345"));
+    for (const char* serie : {"", "TV0105 000", "../x", "TV01\\05"})
+        EXPECT_FALSE(SerieValida(serie)) << serie;
     EXPECT_EQ(DataParaAAAAMMDD("15/03/2010"), "20100315");
     EXPECT_EQ(IncrementaTresDigitos("009"), "010");
     EXPECT_EQ(IncrementaTresDigitos("x"), "001");
@@ -443,6 +456,155 @@ TEST_F(EntradaRfdNaPasta, TheConversionStepWritesTheFileFromItsInputsAlone) {
         }
         EXPECT_NE(linhaDoTipo(linhas, "E12"), "") << c.nome;
     }
+}
+
+// Inputs the fiscal files cannot stand on: a detail-tape text torn or without its serial number,
+// an ATO file cut short or spanning two months. Each gives 0 and a last error naming what is
+// missing, or keeps to what it can stand for; no earlier file is touched, nothing is written
+// outside its folder.
+TEST_F(EntradaRfdNaPasta, BadInputsNameWhatIsMissingAndLeaveTheEarlierFilesAsTheyWere) {
+    namespace fs = std::filesystem;
+    using namespace teste::sped;
+    const std::string pasta = home.Caminho() + "rfd/", spedSaida = home / "sped.txt",
+                      sintegraSaida = home / "sintegra.txt", ato = home / "ato.txt";
+    fs::create_directory(pasta);
+    // A receipt of 8,00 and the reduction that closes its day.
+    std::vector<std::string> dia = {Cabeca("CCF:000045", "000009"),
+                                    "                  CUPOM FISCAL",
+                                    L48("001 123 ARROZ 1Un X 8,00 T00 A", "8,00\xB0"),
+                                    L48("TOTAL R$", "8,00"),
+                                    L48("Dinheiro", "8,00"),
+                                    std::string(48, '-')};
+    for (const auto& l : Rodape(false)) dia.push_back(l);
+    for (const auto& l : TextoReducao()) dia.push_back(l);
+    auto entrada = [&](std::vector<std::string> texto, const char* reducao = "7") {
+        EntradaRfd e;
+        e.reducao = reducao;
+        e.detalhe = std::move(texto);
+        e.aliquotas[0] = "T1800";
+        e.primeiroCoo = "9";
+        e.leituraX = {"LOJA DO TESTE", "RUA A, 1"};
+        e.tdm = true;
+        e.pastaRfd = pasta;
+        return e;
+    };
+    auto troca = [&](std::size_t de, std::vector<std::string> texto, const std::string& por) {
+        for (auto& l : texto)
+            if (l.compare(0, 4, "FAB:") == 0 && de-- == 0) l = por;
+        return texto;
+    };
+    auto ateLinha = [&](const char* inicio) {
+        std::vector<std::string> t;
+        for (const auto& l : dia) {
+            if (l.compare(0, std::strlen(inicio), inicio) == 0) break;
+            t.push_back(l);
+        }
+        return t;
+    };
+    // An ATO file of two days, the second of April: a receipt each, closed by its reduction.
+    // `serie` in place of the serial number of line `n`.
+    auto atoDe = [&](bool cortado, const std::string& serie, std::size_t n = 0) {
+        std::vector<std::string> l = {E01(),
+                                      E02("5000"),
+                                      E11(2, 4, "5000"),
+                                      E12(1, 2, "20100331", "1000"),
+                                      E12(2, 4, "20100401", "2000"),
+                                      E13(1, "01T1800", "1000"),
+                                      E13(2, "01T1800", "2000")};
+        l.push_back(E14({.coo = 1, .data = "20100331", .subtotal = "1000", .total = "1000"}));
+        l.push_back(E14({.coo = 3, .data = "20100401", .subtotal = "2000", .total = "2000"}));
+        l.push_back(E15({.coo = 1, .codigo = "MARCO", .unitario = "1000"}));
+        l.push_back(E15({.coo = 3, .codigo = "ABRIL", .unitario = "2000"}));
+        if (cortado) l.back().resize(100);
+        if (!cortado) l.push_back(teste::kLinhaEad);
+        if (!serie.empty()) l[n].replace(3, 20, PreencheEspacosDireita(serie, 20));
+        teste::EscreveLinhasCrLf(ato, l);
+        return ato;
+    };
+    auto sped = [&](const std::string& arquivo) {
+        return Tarvo_GeraRegistrosSpedTDM(arquivo.c_str(), spedSaida.c_str(), "01/03/2010", "30/04/2010", "T",
+                                          "5102", "", "0", "0", 1, arquivo.c_str());
+    };
+    auto sintegra = [&](const std::string& arquivo) {
+        return Tarvo_RelatorioSintegraMFDBinario(8, arquivo.c_str(), sintegraSaida.c_str(), "EMPRESA", "RUA",
+                                                 "1", "", "CENTRO", "CIDADE", "01234567", "1155551234", "",
+                                                 "MARIA");
+    };
+
+    // The earlier files: the reduction's RFD, the SPED and the SINTEGRA of a whole file.
+    ASSERT_EQ(ConverteRfd(entrada(dia)), 1) << Erro().UltimaMensagem;
+    ASSERT_EQ(sped(atoDe(false, "")), 1) << Erro().UltimaMensagem;
+    ASSERT_EQ(sintegra(ato), 1) << Erro().UltimaMensagem;
+    auto conteudo = [&](const std::string& raiz) {
+        std::map<std::string, std::string> r;
+        for (const auto& a : fs::directory_iterator(raiz))
+            if (a.is_regular_file()) r[a.path().string()] = teste::LeArquivo(a.path().string());
+        return r;
+    };
+    const auto rfd = conteudo(pasta), casa = conteudo(home.Caminho());
+    const std::string gerado = teste::LeArquivo(sintegraSaida);
+
+    struct Caso {
+        const char* nome;
+        std::function<int()> chama;
+        int resultado;
+        const char* erro;  // what the last error names
+    } casos[] = {
+        {"a last line cut inside the serial number",
+         [&] { return ConverteRfd(entrada(troca(1, dia, "FAB:TV0105"))); }, 0, "TV0105"},
+        {"the reduction's foot missing",
+         [&] {
+             return ConverteRfd(entrada({dia.begin(), dia.end() - 1}));
+         },
+         0, "Redu\xE7\xE3o Z 7 ausente ou incompleta"},
+        {"a text cut inside the reduction", [&] { return ConverteRfd(entrada(ateLinha("VENDA BRUTA"))); }, 0,
+         "ausente ou incompleta"},
+        {"a text of another reduction", [&] { return ConverteRfd(entrada(dia, "8")); }, 0,
+         "Redu\xE7\xE3o Z 8 ausente"},
+        {"a blank serial number",
+         [&] {
+             return ConverteRfd(entrada(troca(1, troca(0, dia, "FAB:" + std::string(42, ' ') + "BR"),
+                                              "FAB:" + std::string(42, ' ') + "BR")));
+         },
+         0, "n\xFAmero de fabrica\xE7\xE3o"},
+        {"a serial number that names another folder",
+         [&] { return ConverteRfd(entrada(troca(1, troca(0, dia, "FAB:../x"), "FAB:../x"))); }, 0,
+         "n\xFAmero de fabrica\xE7\xE3o"},
+        {"an ATO file cut inside its items, to SPED", [&] { return sped(atoDe(true, "")); }, 0,
+         "sem o registro EAD"},
+        {"an ATO file cut inside its items, to SINTEGRA", [&] { return sintegra(atoDe(true, "")); }, 0,
+         "sem o registro EAD"},
+        {"an ATO file whose reduction has a blank serial number",
+         [&] { return sintegra(atoDe(false, " ", 3)); }, 0, "outro n\xFAmero de s\xE9rie na linha 4"},
+        {"an ATO file without a serial number", [&] { return sped(atoDe(false, " ")); }, 0,
+         "E01 sem n\xFAmero de s\xE9rie"},
+    };
+    for (const Caso& c : casos) {
+        Erro() = {};
+        EXPECT_EQ(c.chama(), c.resultado) << c.nome;
+        EXPECT_NE(Erro().UltimaMensagem.find(c.erro), std::string::npos)
+            << c.nome << ": " << Erro().UltimaMensagem;
+        EXPECT_EQ(conteudo(pasta), rfd) << c.nome;
+        auto agora = conteudo(home.Caminho());
+        agora.erase(ato);
+        auto antes = casa;
+        antes.erase(ato);
+        EXPECT_EQ(agora, antes) << c.nome;  // nothing new beside RFDTEMP, the earlier outputs whole
+    }
+
+    // A file of two months gives the SINTEGRA file of the month it starts in, every record of it
+    // dated in that month: April's reduction, sale and totals are April's file's.
+    ASSERT_EQ(sintegra(atoDe(false, "")), 1) << Erro().UltimaMensagem;
+    int registros = 0;
+    for (const auto& l : teste::LinhasCrLf(teste::LeArquivo(sintegraSaida))) {
+        if (l.compare(0, 2, "60") == 0 && l.compare(0, 3, "60R") != 0) {
+            ++registros;
+            EXPECT_EQ(l.substr(3, 6), "201003") << l;
+        } else if (l.compare(0, 2, "75") == 0) {
+            EXPECT_EQ(l.substr(2, 6), "201003") << l;
+        }
+    }
+    EXPECT_EQ(registros, 3);  // 60M, 60A and 60I of the 31st
 }
 
 }  // namespace

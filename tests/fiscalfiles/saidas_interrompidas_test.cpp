@@ -32,11 +32,12 @@ TEST_F(SaidaInterrompida, AKillAtAnyMomentLeavesTheEarlierFileOrTheNewOneAndTheN
     std::string texto = E01() + "\r\n" + E02("0") + "\r\n" + E11(1, kDocumentos + 1, "450000") + "\r\n" +
                         E12(1, kDocumentos + 1, "20100301", "450000") + "\r\n" + E13(1, "01T1800", "450000") +
                         "\r\n";
-    for (int coo = 1; coo <= kDocumentos; ++coo) {
+    for (int coo = 1; coo <= kDocumentos; ++coo)
         texto += E14({.coo = coo, .subtotal = "300", .total = "300"}) + "\r\n";
+    for (int coo = 1; coo <= kDocumentos; ++coo)
         for (int n = 1; n <= 3; ++n)
             texto += E15({.coo = coo, .numero = n, .codigo = std::to_string(n)}) + "\r\n";
-    }
+    texto += "EAD" + std::string(256, '0') + "\r\n";
     const std::string pasta = home.Caminho(), ato = pasta + "ato.txt", sintegra = pasta + "sintegra.txt",
                       sped = pasta + "sped.txt";
     teste::EscreveArquivo(ato, texto);

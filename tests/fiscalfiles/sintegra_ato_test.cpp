@@ -202,7 +202,7 @@ TEST_F(SintegraAto, ItemsGive60IAnd75WithTheirCodesBaseAndTax) {
     ASSERT_EQ(Gera(), 1);
     auto i = Sint("60I");
     ASSERT_EQ(i.size(), 4u);
-    // 4,99 grossed up by 18 %: 6,0853... -> 6,09; tax 18 % of 11,23 -> 2,02.
+    // What the item sold for, 11,23, is its value and its base; its tax 18 % of it -> 2,02.
     EXPECT_EQ(i[0],
               "02"
               "20100302"
@@ -215,13 +215,13 @@ TEST_F(SintegraAto, ItemsGive60IAnd75WithTheirCodesBaseAndTax) {
                   "001" +
                   PreencheEspacosDireita("ABC", 14) +
                   "0000000002500"
-                  "0000000000489"
-                  "000000000609"
+                  "0000000001123"
+                  "000000001123"
                   "1800"
                   "000000000202" +
                   std::string(16, ' '));
     EXPECT_EQ(i[1].substr(20 + 94, 4 + 12), "F   000000000000");
-    EXPECT_EQ(i[1].substr(20 + 82, 12), "000000000500");
+    EXPECT_EQ(i[1].substr(20 + 69, 13 + 12), "0000000000500000000000000");  // no base but at a rate
     EXPECT_EQ(i[2].substr(20 + 94, 4 + 12), "CANC000000000000");
     EXPECT_EQ(i[3].substr(20 + 42, 14), PreencheEspacosDireita("Y", 14));
     EXPECT_EQ(i[3].substr(20 + 94, 4 + 12), "CANC000000000000");

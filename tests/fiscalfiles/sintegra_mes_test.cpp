@@ -146,13 +146,14 @@ TEST_F(SintegraMesEmulador, TheMonthsFileAgreesWithThePrintersReductions) {
         }
     }
 
-    // 60D: the two products of the second day apart, the two sales of the first one summed.
+    // 60D: the two products of the second day apart, the two sales of the first one summed
+    // (what they sold for: 1 x 1,00 and 2 x 1,00).
     std::map<std::string, std::string> d;
     for (const auto& l : porTipo["60D"])
         if (l.substr(3, 8) == "20100302") d[l.substr(31, 14)] = l.substr(45, 13 + 16);
     EXPECT_EQ(d[kProduto1],
               "0000000003000"
-              "0000000000000200");
+              "0000000000000300");
     EXPECT_EQ(d[kProduto2],
               "0000000001000"
               "0000000000000200");

@@ -98,24 +98,26 @@ TEST_F(ArquivoSintegra, ItemsOfOneReductionAndProductMergeInto60D) {
     const std::string outro = "2012030120120301";
     Sint({Linha60I(kDatas, "ABCDEFGHIJKLM1", "1000", "250", "250", "1800", "45"),
           Linha60I(kDatas, "ABCDEFGHIJKLM2", "2000", "100", "100", "1800", "18"),  // 14th character differs
-          Linha60I(kDatas, "ABCDEFGHIJKLM1", "3000", "2147483647", "999", "0700", "70"),
+          Linha60I(kDatas, "ABCDEFGHIJKLM1", "3000", "2147483647", "999", "1800", "70"),
+          Linha60I(kDatas, "ABCDEFGHIJKLM1", "1000", "300", "0", "CANC", "0"),  // no sale: apart
           Linha60I(outro, "ABCDEFGHIJKLM1", "1000", "5", "5", "F   ", "0"),
           "02" + kDatas + "02" + Reg("60M20120229")});
-    EXPECT_EQ(MontaRegistros60D(), 3u);
+    EXPECT_EQ(MontaRegistros60D(), 4u);
     std::vector<std::string> d;
     for (const auto& l : teste::LinhasCrLf(teste::LeArquivo(Rfdtemp("SINT.TXT"))))
         if (l.substr(20, 3) == "60D") d.push_back(l);
-    ASSERT_EQ(d.size(), 3u);
+    ASSERT_EQ(d.size(), 4u);
     for (const auto& l : d) EXPECT_EQ(l.size(), 20u + 126u);
-    // Quantities and values added (above 32 bits), base, code and tax of the first item.
+    // Quantities, values (what the product sold for, above 32 bits), bases and taxes added.
     EXPECT_EQ(d[0].substr(0, 20), "02" + kDatas + "05");
     EXPECT_EQ(d[0].substr(20), "60D20120229" + PreencheEspacosDireita("SERIE", 20) + "ABCDEFGHIJKLM1" +
-                                   "0000000004000" + "0000002147483897" + "0000000000000250" + "1800" +
-                                   "0000000000045" + std::string(19, ' '));
+                                   "0000000004000" + "0000002147483897" + "0000000000001249" + "1800" +
+                                   "0000000000115" + std::string(19, ' '));
     EXPECT_EQ(d[1].substr(20 + 31, 14), "ABCDEFGHIJKLM2");
+    EXPECT_EQ(d[2].substr(20 + 90, 4), "CANC");
     // A product of the letter codes carries no base.
-    EXPECT_EQ(d[2].substr(0, 18), "02" + outro);
-    EXPECT_EQ(d[2].substr(20 + 3 + 8 + 20 + 14 + 13 + 16, 16), std::string(16, '0'));
+    EXPECT_EQ(d[3].substr(0, 18), "02" + outro);
+    EXPECT_EQ(d[3].substr(20 + 3 + 8 + 20 + 14 + 13 + 16, 16), std::string(16, '0'));
 }
 
 TEST_F(ArquivoSintegra, EachProductOfTheMonthGivesOne60RAndOneForItsCancelledItems) {
@@ -134,7 +136,7 @@ TEST_F(ArquivoSintegra, EachProductOfTheMonthGivesOne60RAndOneForItsCancelledIte
               "032012020204"
               "60R"
               "022012" +
-                  PreencheEspacosDireita("P1", 14) + "0000000003500" + "0000000000000600" +
+                  PreencheEspacosDireita("P1", 14) + "0000000003500" + "0000000000000350" +
                   "0000000000000600" + "1800" + fim);
     EXPECT_EQ(r[1],
               "032012020104"
@@ -152,21 +154,26 @@ TEST_F(ArquivoSintegra, EachProductOfTheMonthGivesOne60RAndOneForItsCancelledIte
     EXPECT_EQ(linhas[9].substr(30, 30), "600000000775000000009900000010");
 }
 
-TEST(ValoresSintegra, TaxInWholeNumbersAndTheBaseGrossedUpAndRoundedHalfUp) {
+TEST(ValoresSintegra, TaxInWholeNumbersAndA60IWhoseBaseAndTaxAgree) {
     EXPECT_EQ(AjustaValorMonetario(10000, 1800), 1800);
     EXPECT_EQ(AjustaValorMonetario(999999, 1850), 184999);
     EXPECT_EQ(AjustaValorMonetario(1000000, 1850), 180000);  // the rate's decimals dropped
     EXPECT_EQ(AjustaValorMonetario(-5000, 1200), -600);
     EXPECT_EQ(AjustaValorMonetario(900000000000000000LL, 1800), 162000000000000000LL);
-    EXPECT_EQ(BaseCalculo60I(1000, "CANC"), 1000);
-    EXPECT_EQ(BaseCalculo60I(1000, "F   "), 1000);
-    EXPECT_EQ(BaseCalculo60I(1000, "ISS "), 1000);
-    EXPECT_EQ(BaseCalculo60I(8200, "1800"), 10000);  // 82,00 / 0,82
-    EXPECT_EQ(BaseCalculo60I(100, "1800"), 122);     // 121,95... up
-    EXPECT_EQ(BaseCalculo60I(1, "5000"), 2);         // exactly half a cent more: up
-    EXPECT_EQ(BaseCalculo60I(7, "0700"), 8);         // 7,5268... up
-    EXPECT_EQ(BaseCalculo60I(1000, "0000"), 1000);
-    EXPECT_EQ(BaseCalculo60I(1000, "ABCD"), 1000);
+    // The 60I: the value the item sold for; base and tax only at a rate, and base x rate = tax.
+    const struct {
+        std::int64_t liquido;
+        const char* codigo;
+        std::int64_t base, imposto;
+    } itens[] = {{1000, "CANC", 0, 0},    {1000, "F   ", 0, 0}, {1000, "ISS ", 0, 0},
+                 {1000, "0000", 0, 0},    {1000, "ABCD", 0, 0}, {8200, "1800", 8200, 1476},
+                 {600, "1800", 600, 108}, {3, "1800", 3, 1},    {6, "0700", 6, 0}};
+    for (const auto& i : itens) {
+        const Figuras60I f = CalculaFiguras60I(i.liquido, i.codigo);
+        EXPECT_EQ(f.valor, i.liquido) << i.codigo;
+        EXPECT_EQ(f.base, i.base) << i.liquido << " " << i.codigo;
+        EXPECT_EQ(f.imposto, i.imposto) << i.liquido << " " << i.codigo;
+    }
 }
 
 }  // namespace

@@ -96,10 +96,11 @@ TEST_F(SpedEmulador, TheRecordsOfTheDaysMatchThePrintersMemory) {
     }
     fechaReducao();
     EXPECT_EQ(z + 1, kDias);
-    // Four receipts a day: the last cancels the one before after its close, so both are
-    // cancelled; neither the cancelled item nor the cancelled receipt's item is written.
-    EXPECT_EQ(documentos, 4 * kDias);
-    EXPECT_EQ(cancelados, 2 * kDias);
+    // Four receipts a day: the last cancels the one before after its close. The cancelled
+    // receipt is a C460 of situation "02", the document that cancelled it none; neither the
+    // cancelled item nor the cancelled receipt's item is written.
+    EXPECT_EQ(documentos, 3 * kDias);
+    EXPECT_EQ(cancelados, kDias);
     EXPECT_EQ(itens, 3 * kDias);
     // The last reduction's final grand total is the file's grand total.
     std::string ultimoGt;

@@ -520,7 +520,6 @@ TEST_F(SpedChamada, LinesOfAnyLengthAndEndAreRead) {
     // A huge line of something else, LF and CR LF ends, and a last line without its end.
     std::string texto = std::string(100000, 'x') + "\n";
     auto l = DoisDias();
-    l.pop_back();
     for (std::size_t i = 0; i < l.size(); ++i)
         texto += l[i] + (i + 1 == l.size() ? "" : i % 2 ? "\n" : "\r\n");
     teste::EscreveArquivo(ato, texto);
@@ -566,12 +565,25 @@ TEST_F(SpedChamada, TheDumpPathFailsClearlyUntilTheDumpReadingIsThereAndUsesItsF
     EXPECT_EQ(Tarvo_GeraRegistrosSpedMFD(ato.c_str(), saida.c_str(), "01/03/2010", "31/03/2010", "B", "5102",
                                          "", "1", "2"),
               1);
+    // Eight digits are day, month and year: the reading gets them as such.
+    EXPECT_EQ(Tarvo_GeraRegistrosSpedMFD(ato.c_str(), saida.c_str(), "01032010", "31032010", "B", "5102", "",
+                                         "1", "2"),
+              1);
+    // A date the export cannot read is refused before anything is asked, and the last error says so.
+    for (const char* data : {"20100399", "31/02/2010", "01/03/2010x"}) {
+        EXPECT_EQ(Tarvo_GeraRegistrosSpedMFD(ato.c_str(), saida.c_str(), data, "31/03/2010", "B", "5102", "",
+                                             "1", "2"),
+                  0)
+            << data;
+        EXPECT_EQ(Erro().UltimoRetorno, -2) << data;
+        EXPECT_EQ(Erro().UltimaMensagem, std::string("Data inv\xE1lida: \"") + data + "\"");
+    }
     InstalaGeradorAtoMemoria([](const std::string&, const std::string&, std::string&) { return -2; });
     EXPECT_EQ(Tarvo_GeraRegistrosSpedMFD(ato.c_str(), saida.c_str(), "01/03/2010", "31/03/2010", "B", "5102",
                                          "", "1", "2"),
               0);
     InstalaGeradorAtoMemoria(nullptr);
-    EXPECT_EQ(pedidos, (std::vector<std::string>{"01/03/2010-31/03/2010"}));
+    EXPECT_EQ(pedidos, (std::vector<std::string>{"01/03/2010-31/03/2010", "01/03/2010-31/03/2010"}));
     auto linhas = teste::LinhasCrLf(teste::LeArquivo(saida));
     for (const auto& l : linhas) EXPECT_TRUE(l.rfind("|C460", 0) != 0 && l.rfind("|C470", 0) != 0) << l;
 }

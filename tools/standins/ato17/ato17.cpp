@@ -273,21 +273,39 @@ class Saida {
         }
         return true;
     }
-    // Temporaries of this name whose process no longer runs.
+    // A name as "." name "." pid ".parcial" makes: the name and the pid; false for any other.
+    static bool Parcial(const std::string& n, std::string& nome, pid_t& pid) {
+        const std::string fim = ".parcial";
+        if (n.size() <= 1 + fim.size() || n[0] != '.' ||
+            n.compare(n.size() - fim.size(), fim.size(), fim) != 0)
+            return false;
+        const std::string meio = n.substr(1, n.size() - 1 - fim.size());
+        const std::size_t ponto = meio.rfind('.');
+        if (ponto == std::string::npos) return false;
+        const std::string numero = meio.substr(ponto + 1);
+        if (numero.empty() || numero.size() > 9 ||
+            numero.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        nome = meio.substr(0, ponto);
+        pid = static_cast<pid_t>(std::stol(numero));
+        return true;
+    }
+    static bool Morto(pid_t p) { return p != ::getpid() && ::kill(p, 0) != 0 && errno == ESRCH; }
+    // Temporaries of this output whose process no longer runs. When the output is itself the
+    // scratch name of a caller ("." name "." pid ".parcial"), a killed run left its own under
+    // the caller's scratch name of that run: those of the same name go too.
     void RemoveOrfaos() {
         DIR* d = ::opendir(pasta_.c_str());
         if (!d) return;
-        const std::string inicio = "." + base_ + ".", fim = ".parcial";
+        std::string nomeChamador, nomeOrfao, nomeDentro;
+        pid_t pidChamador = 0, pid = 0, pidDentro = 0;
+        const bool parcialDeChamador = Parcial(base_, nomeChamador, pidChamador);
         while (dirent* e = ::readdir(d)) {
             const std::string n = e->d_name;
-            if (n.size() <= inicio.size() + fim.size() || n.compare(0, inicio.size(), inicio) != 0 ||
-                n.compare(n.size() - fim.size(), fim.size(), fim) != 0)
-                continue;
-            const std::string pid = n.substr(inicio.size(), n.size() - inicio.size() - fim.size());
-            if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            const pid_t p = static_cast<pid_t>(std::stol(pid));
-            if (p != ::getpid() && ::kill(p, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(d), e->d_name, 0);
+            if (!Parcial(n, nomeOrfao, pid) || !Morto(pid)) continue;
+            if (nomeOrfao == base_ || (parcialDeChamador && Parcial(nomeOrfao, nomeDentro, pidDentro) &&
+                                       nomeDentro == nomeChamador))
+                ::unlinkat(::dirfd(d), e->d_name, 0);
         }
         ::closedir(d);
     }
@@ -392,8 +410,18 @@ class Conversor {
         bool canceladoAberto = false;
         std::string percentualDesconto, percentualAcrescimo;  // digits of a printed percentage
         std::string cooCancelado;
+        // Increases taken back, printed with a "-" amount: the subtotal's and each item's.
+        std::int64_t acrescimoCancelado = 0;
+        acrescimosCancelados_.clear();
         for (const std::string& l : linhas) {
             std::string t = Trim(l);
+            const std::size_t branco = t.find_last_of(' ');
+            const std::string ultima = branco == std::string::npos ? t : t.substr(branco + 1);
+            if (!ultima.empty() && ultima[0] == '-') {
+                if (Starts(l, "cancelamento ajuste subtotal")) acrescimoCancelado += Int(Digitos(ultima));
+                if (Starts(l, "canc. acr\x82sc./desc. item:"))
+                    acrescimosCancelados_[Int(Col(l, 26, 3))] = Int(Digitos(ultima));
+            }
             canceladoAberto |= t == "CANCELAMENTO";
             if (Starts(l, "DESCONTO")) percentualDesconto = Percentual(l);
             if (Starts(l, "acr\x82scimo ") && !Starts(l, "acr\x82scimo item"))
@@ -407,8 +435,9 @@ class Conversor {
         std::int64_t subtotal = 0, ajuste = 0;
         std::string nome, cpf;
         for (const Campos& r : bloco) {
-            if (F(r, 0) == "ITEM" && Int(F(r, 13)) == 0)
-                subtotal += Int(F(r, 8)) - Int(F(r, 10)) + Int(F(r, 11));
+            if (F(r, 0) == "ITEM" && Int(F(r, 13)) == 0 &&
+                __builtin_add_overflow(subtotal, Int(F(r, 8)) - Int(F(r, 10)) + Int(F(r, 11)), &subtotal))
+                throw kErroBinarioInvalido;
             if (F(r, 0) == "AJUSTE") ajuste = Int(F(r, 1));
             if (F(r, 0) == "CONSUMIDOR") {
                 cpf = Digitos(F(r, 1));
@@ -422,7 +451,10 @@ class Conversor {
             nome.clear();
             cpf.clear();
         }
-        std::int64_t desconto = ajuste < 0 ? -ajuste : 0, acrescimo = ajuste > 0 ? ajuste : 0;
+        std::int64_t desconto = ajuste < 0 ? -ajuste : 0, acrescimo = ajuste > 0 ? ajuste : 0, liquido = 0;
+        if (__builtin_sub_overflow(subtotal, desconto, &liquido) ||
+            __builtin_add_overflow(liquido, acrescimo, &liquido))
+            throw kErroBinarioInvalido;
         std::string data = N(Aaaammdd(F(doc, 3)), 8);
         // Kind "P" holds the percentage (2 decimals), kind "V" the amount.
         const bool pDesconto = desconto && !percentualDesconto.empty(),
@@ -433,8 +465,8 @@ class Conversor {
                         (pDesconto ? N(percentualDesconto, 13) : N(desconto, 13)) +
                         (desconto ? (pDesconto ? "P" : "V") : " ") +
                         (pAcrescimo ? N(percentualAcrescimo, 13) : N(acrescimo, 13)) +
-                        (acrescimo ? (pAcrescimo ? "P" : "V") : " ") +
-                        N(subtotal - desconto + acrescimo, 14) + (s ? "S" : "N") + N(0, 13) +
+                        (acrescimo ? (pAcrescimo ? "P" : "V") : " ") + N(liquido, 14) + (s ? "S" : "N") +
+                        N(cancelado ? 0 : acrescimoCancelado, 13) +
                         (ajuste < 0   ? "D"
                          : ajuste > 0 ? "A"
                                       : " ") +
@@ -466,15 +498,22 @@ class Conversor {
         }
         std::int64_t q = Int(F(r, 4)), preco = Int(F(r, 6)), casas = Int(F(r, 7)), valor = Int(F(r, 8));
         std::int64_t divisor = casas >= 3 ? 1 : casas == 2 ? 10 : casas == 1 ? 100 : 1000;
-        // Truncated when the value is the product cut to the cent, rounded otherwise.
-        std::int64_t cortado = q * preco / 10000;
+        // Truncated when the value is the product cut to the cent, rounded otherwise. No
+        // printer records a quantity and price whose product leaves 64 bits: such a dump is no
+        // dump of ours.
+        std::int64_t produto = 0;
+        if (q < 0 || preco < 0 || __builtin_mul_overflow(q, preco, &produto)) throw kErroBinarioInvalido;
+        std::int64_t cortado = produto / 10000;
         bool cancelado = Int(F(r, 13)) != 0 && !cupomCancelado;
+        // The printer cancels the item's net value: its own discount and surcharge included.
+        const std::int64_t liquido = valor - Int(F(r, 10)) + Int(F(r, 11));
         std::string descricao = Trim(F(r, 3)).empty() ? "ERRO DESCRICAO" : F(r, 3);
         s_.Linha(5, "E15" + cabecaUsuario_ + coo + N(ccf, 6) + N(F(r, 1), 3) + X(F(r, 2), 14) +
                         X(descricao, 100) + N(q, 7) + X(F(r, 5), 3) + N(preco / divisor, 8) + N(F(r, 10), 8) +
-                        N(F(r, 11), 8) + N(valor - Int(F(r, 10)) + Int(F(r, 11)), 14) + X(codigo, 7) +
-                        (cancelado ? "S" : "N") + N(cancelado ? q : 0, 7) + N(cancelado ? valor : 0, 13) +
-                        N(0, 13) + (valor == cortado ? "T" : "A") + "3" + N(casas, 1));
+                        N(F(r, 11), 8) + N(liquido, 14) + X(codigo, 7) + (cancelado ? "S" : "N") +
+                        N(cancelado ? q : 0, 7) + N(cancelado ? liquido : 0, 13) +
+                        N(AcrescimoCancelado(Int(F(r, 1))), 13) + (valor == cortado ? "T" : "A") + "3" +
+                        N(casas, 1));
     }
 
     // E17 and E18 from the totals the reduction printed, and its non-fiscal total.
@@ -511,6 +550,11 @@ class Conversor {
     std::string serie_, cabeca_, cabecaUsuario_;
     std::size_t z_ = 0;
     std::map<int, std::int64_t> opnf_;
+    std::int64_t AcrescimoCancelado(std::int64_t item) const {
+        auto a = acrescimosCancelados_.find(item);
+        return a == acrescimosCancelados_.end() ? 0 : a->second;
+    }
+    std::map<std::int64_t, std::int64_t> acrescimosCancelados_;  // of the receipt's items, by number
     // The last receipt written, which a cancellation after its close may still cancel.
     std::int64_t ultimoCoo_ = 0;
     long ultimoE14_ = -1;
