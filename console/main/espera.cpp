@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QEventLoop>
-#include <QPointer>
 #include <QThread>
 #include <exception>
 #include <mutex>
@@ -19,12 +19,70 @@ namespace {
 // begins when that one has ended (its record written).
 std::mutex g_vez;
 int g_emCurso = 0;
+int g_portao = 0;
+bool g_encerrando = false;
 
 bool NaThreadDaJanela() {
     return qApp && QThread::currentThread() == qApp->thread();
 }
 
+bool EntradaDoOperador(QEvent::Type t) {
+    switch (t) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Sees every event of the application first while the gate is closed (installed last, so
+// called before the window's own filter) and drops the operator's input.
+class Portao : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* e) override { return EntradaDoOperador(e->type()); }
+};
+Portao* g_filtro = nullptr;
+
 }  // namespace
+
+PortaoFechado::PortaoFechado() {
+    if (!NaThreadDaJanela()) return;
+    if (g_portao++ == 0) {
+        if (!g_filtro) g_filtro = new Portao;
+        qApp->installEventFilter(g_filtro);
+    }
+}
+
+PortaoFechado::~PortaoFechado() {
+    if (!NaThreadDaJanela()) return;
+    if (--g_portao == 0 && g_filtro) qApp->removeEventFilter(g_filtro);
+}
+
+bool PortaoDeEntradaFechado() {
+    return g_portao > 0;
+}
+
+void EncerraChamadas(bool encerrando) {
+    g_encerrando = encerrando;
+}
+
+bool ChamadasEncerradas() {
+    return g_encerrando;
+}
 
 bool EsperandoChamada() {
     return g_emCurso > 0;
@@ -35,6 +93,8 @@ void EsperaSemTravar(const std::function<void()>& trabalho) {
         trabalho();
         return;
     }
+    if (g_encerrando) return;
+    PortaoFechado portao;
     QEventLoop espera;
     std::exception_ptr erro;
     ++g_emCurso;
@@ -52,7 +112,9 @@ void EsperaSemTravar(const std::function<void()>& trabalho) {
         QMetaObject::invokeMethod(
             &espera, [&espera] { espera.quit(); }, Qt::QueuedConnection);
     });
-    espera.exec(QEventLoop::ExcludeUserInputEvents);
+    // Every event, the operator's input too: what arrives now meets the closed gate and is
+    // gone, instead of waiting in the queue for the end of the call.
+    espera.exec();
     fio.join();
     QApplication::restoreOverrideCursor();
     --g_emCurso;
