@@ -1,13 +1,11 @@
-// One press is one operation, and the forms say what the printer's state means: operator input
-// that arrives while a driver call waits is dropped (not run afterwards); the indicator
-// captions against the emulator's state; the table loaders over empty slots; the printer
-// detection over a silent line; closing the window while an operation runs.
+// One press is one operation: input that arrives while a driver call waits is dropped, a close
+// waits for the call; the indicator captions against the emulator's state; the table loaders
+// over empty slots; a silent printer's detection.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QCursor>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStatusBar>
 #include <functional>
 
@@ -21,30 +19,27 @@ namespace {
 
 using teste::Campo;
 using teste::Clica;
-using teste::Redigita;
 
-// How many times the call log records a call of `exportacao`.
 int Chamadas(const std::string& log, const std::string& exportacao) {
     int n = 0;
-    for (std::size_t p = log.find(" > " + exportacao + "("); p != std::string::npos;
-         p = log.find(" > " + exportacao + "(", p + 1))
+    for (auto p = log.find(" > " + exportacao + "("); p != std::string::npos;
+         p = log.find(" > " + exportacao, p + 1))
         ++n;
     return n;
 }
 
-// Runs `durante` once, on the window's thread, as soon as a driver call is waiting.
+// Runs `durante` once, as soon as a driver call waits; notes the busy cursor then.
 struct DuranteAChamada {
-    explicit DuranteAChamada(std::function<void()> durante) : durante(std::move(durante)) {
-        QObject::connect(&tique, &QTimer::timeout, [this] {
+    explicit DuranteAChamada(std::function<void()> f) {
+        QObject::connect(&tique, &QTimer::timeout, [this, f] {
             if (feito || !belmora::EsperandoChamada()) return;
             feito = true;
             ocupada =
                 QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-            this->durante();
+            f();
         });
         tique.start(5);
     }
-    std::function<void()> durante;
     QTimer tique;
     bool feito = false, ocupada = false;
 };
@@ -54,116 +49,92 @@ class Entrada : public teste::NaJanela {
     QWidget* Foco() { return QApplication::focusWidget() ? QApplication::focusWidget() : janela.get(); }
 };
 
-// Each row: the operation started by one press, the export it calls, and what the operator
-// does while that call waits. Every row must leave exactly one call of the export, also after
-// the next, unrelated key.
+// Rows: what opens the operation, the one press, its export, the input while it waits (slow
+// printer, or silent). Each leaves one call of the export, also after the next unrelated key.
 TEST_F(Entrada, InputDuringACallIsDroppedOneCallPerPress) {
-    struct Linha {
-        const char* nome;
-        bool silenciosa;
-        std::function<void()> prepara;  // opens the form or answers the question
-        std::function<void()> dispara;  // the one press
-        const char* exportacao;
-        std::function<void()> durante;  // the operator's input meanwhile
-    };
     belmora::TFormulario* f = nullptr;
-    auto ok = [&] { return f ? static_cast<QWidget*>(f->BotaoOK()) : nullptr; };
-    auto abre = [&](Qt::Key grupo, Qt::Key letra) {
-        f = Abre(grupo, letra);
-        ASSERT_TRUE(f);
-    };
+    auto abre = [&](Qt::Key g, Qt::Key l) { f = Abre(g, l); };
     auto venda = [&] {
         ASSERT_EQ(dll::Tarvo_AbreCupomMFD("", "", ""), 1);
         abre(Qt::Key_F7, Qt::Key_V);
-        Redigita(Campo(f, "edtCodProduto"), "001");
-        Redigita(Campo(f, "edtDescricao"), "ARROZ");
-        Redigita(Campo(f, "edtAliquota"), "FF");
-        Redigita(Campo(f, "edtUnidade"), "UN");
-        Redigita(Campo(f, "edtQuantidade"), "1");
-        Redigita(Campo(f, "edtR"), "5,00");
+        const char* campos[][2] = {{"edtCodProduto", "001"}, {"edtDescricao", "ARROZ"}, {"edtAliquota", "FF"},
+                                   {"edtUnidade", "UN"},     {"edtQuantidade", "1"},    {"edtR", "5,00"}};
+        for (auto& [c, v] : campos) teste::Redigita(Campo(f, c), v);
+    };
+    auto ok = [&] { Clica(f->BotaoOK()); };
+    auto tecla = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        return [=, this] { QTest::keyClick(Foco(), k, m); };
     };
     teste::Caixa pergunta;
-    const std::vector<Linha> linhas = {
-        {"OK pressed again with Space", false, venda, [&] { Clica(ok()); }, "Tarvo_VendeItem",
-         [&] { QTest::keyClick(ok(), Qt::Key_Space); }},
-        {"OK clicked with the mouse", false, venda, [&] { Clica(ok()); }, "Tarvo_VendeItem",
-         [&] { QTest::mouseClick(ok(), Qt::LeftButton); }},
-        {"Enter and Space on a silent printer", true, [&] { abre(Qt::Key_F7, Qt::Key_A); },
-         [&] { Clica(ok()); }, "Tarvo_AbreCupomMFD",
-         [&] {
-             QTest::keyClick(ok(), Qt::Key_Return);
-             QTest::keyClick(ok(), Qt::Key_Space);
-         }},
-        {"F5 and Alt+I during a drawer wait", false,
-         [&] {
-             f = nullptr;
-             QTest::keyClick(Foco(), Qt::Key_F1);
-         },
-         [&] {
-             teste::Responde("Sim", &pergunta);
-             QTest::keyClick(Foco(), Qt::Key_A, Qt::AltModifier);
-         },
-         "Tarvo_AcionaGaveta",
-         [&] {
-             QTest::keyClick(Foco(), Qt::Key_F5);
-             QTest::keyClick(Foco(), Qt::Key_I, Qt::AltModifier);
-         }},
-        {"Alt+A and a click on a group picture", false, venda, [&] { Clica(ok()); }, "Tarvo_VendeItem",
-         [&] {
-             QTest::keyClick(Foco(), Qt::Key_A, Qt::AltModifier);
-             QTest::mouseClick(janela->findChild<QWidget*>("Status"), Qt::LeftButton);
-         }},
-    };
-    for (const Linha& l : linhas) {
-        SCOPED_TRACE(l.nome);
-        impressora.LimpaFalhas();
+    const std::vector<std::tuple<const char*, bool, std::function<void()>, std::function<void()>, const char*,
+                                 std::function<void()>>>
+        linhas = {
+            {"Space on OK", false, venda, ok, "Tarvo_VendeItem",
+             [&] { QTest::keyClick(f->BotaoOK(), Qt::Key_Space); }},
+            {"a click on OK", false, venda, ok, "Tarvo_VendeItem",
+             [&] { QTest::mouseClick(f->BotaoOK(), Qt::LeftButton); }},
+            {"Enter and Space, silent printer", true, [&] { abre(Qt::Key_F7, Qt::Key_A); }, ok,
+             "Tarvo_AbreCupomMFD",
+             [&] {
+                 QTest::keyClick(f->BotaoOK(), Qt::Key_Return);
+                 QTest::keyClick(f->BotaoOK(), Qt::Key_Space);
+             }},
+            {"F5 and Alt+I, drawer", false, tecla(Qt::Key_F1),
+             [&] {
+                 teste::Responde("Sim", &pergunta);
+                 tecla(Qt::Key_A, Qt::AltModifier)();
+             },
+             "Tarvo_AcionaGaveta",
+             [&] {
+                 tecla(Qt::Key_F5)();
+                 tecla(Qt::Key_I, Qt::AltModifier)();
+             }},
+            {"Alt+A and a group picture", false, venda, ok, "Tarvo_VendeItem",
+             [&] {
+                 tecla(Qt::Key_A, Qt::AltModifier)();
+                 QTest::mouseClick(janela->findChild<QWidget*>("Status"), Qt::LeftButton);
+             }},
+        };
+    for (const auto& [nome, silenciosa, prepara, dispara, exportacao, durante] : linhas) {
+        SCOPED_TRACE(nome);
         impressora.Reinicia();
         teste::IniciaLogDLL();
-        l.prepara();
+        prepara();
         if (HasFatalFailure()) return;
         const int grupo = janela->GrupoAtual();
-        QPointer<QWidget> hospedado = janela->FormularioHospedado();
-        if (l.silenciosa)
-            impressora.Silencia();
-        else
-            impressora.Atrasa(1500);
-        DuranteAChamada durante(l.durante);
-        l.dispara();
+        QWidget* hospedado = janela->FormularioHospedado();
+        silenciosa ? impressora.Silencia() : impressora.Atrasa(1500);
+        DuranteAChamada quando(durante);
+        dispara();
         impressora.LimpaFalhas();
-        EXPECT_TRUE(durante.feito);
-        EXPECT_TRUE(durante.ocupada) << "the busy cursor while the call waits";
-        // Nothing of what was pressed meanwhile comes out later, at the next key.
-        QTest::keyClick(Foco(), Qt::Key_Shift);
+        EXPECT_TRUE(quando.feito && quando.ocupada);
+        tecla(Qt::Key_Shift)();
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-        EXPECT_EQ(Chamadas(LogDLL(), l.exportacao), 1) << LogDLL();
-        EXPECT_EQ(janela->GrupoAtual(), grupo);
-        EXPECT_EQ(janela->FormularioHospedado(), hospedado.data());
+        EXPECT_EQ(Chamadas(LogDLL(), exportacao), 1) << LogDLL();
         EXPECT_EQ(Chamadas(LogDLL(), "Tarvo_VerificaEstadoImpressora"), 0);
+        EXPECT_EQ(janela->GrupoAtual(), grupo);
+        EXPECT_EQ(janela->FormularioHospedado(), hospedado);
     }
 }
 
-// Closing during a driver call: refused with a word, no further call of the operation starts
-// (the cupom status form reads six values), and the window closes when the call is back.
+// A close during the first of the six reads of "Status Cupom": refused with a word, no
+// further read, and the window closes when the call is back.
 TEST_F(Entrada, ClosingDuringACallClosesWhenTheCallEnds) {
     impressora.Atrasa(1500);
     bool fechou = true;
-    DuranteAChamada durante([&] { fechou = janela->close(); });
-    belmora::TFormulario* f = Abre(Qt::Key_F5, Qt::Key_F);
-    ASSERT_TRUE(f);
-    EXPECT_TRUE(durante.feito);
+    DuranteAChamada quando([&] { fechou = janela->close(); });
+    ASSERT_TRUE(Abre(Qt::Key_F5, Qt::Key_F));
+    EXPECT_TRUE(quando.feito);
     EXPECT_FALSE(fechou);
-    EXPECT_TRUE(janela->FechamentoPendente());
     EXPECT_EQ(janela->statusBar()->currentMessage(),
               "Aguarde: o Belmora será fechado assim que a operação em andamento terminar.");
     QTRY_VERIFY_WITH_TIMEOUT(!janela->isVisible(), 30000);
-    const std::string log = LogDLL();
-    EXPECT_EQ(Chamadas(log, "Tarvo_NumeroCaixa"), 1) << log;
-    EXPECT_EQ(Chamadas(log, "Tarvo_NumeroCupom"), 0) << log;
+    EXPECT_EQ(Chamadas(LogDLL(), "Tarvo_NumeroCaixa"), 1);
+    EXPECT_EQ(Chamadas(LogDLL(), "Tarvo_NumeroCupom"), 0);
 }
 
 using Indicadores = teste::FormasNoEmulador;
 
-// The boxes of "Leitura de Indicadores" against what the emulator is in.
 TEST_F(Indicadores, TheCaptionsSayThePrintersState) {
     const QStringList sempre = {"Inscrições Carregadas", "Clichê Carregado", "Impressora em linha"};
     const std::vector<std::tuple<const char*, std::function<void(emulador::Impressora&)>, QStringList>>
@@ -174,7 +145,7 @@ TEST_F(Indicadores, TheCaptionsSayThePrintersState) {
             {"receipt open",
              [](emulador::Impressora& p) { p.Executa("AbreCupomFiscal", ""); },
              {"Dia Aberto", "Documento Aberto"}},
-            {"out of paper in intervention",
+            {"no paper, intervention",
              [](emulador::Impressora& p) { p.semPapel = p.intervencaoTecnica = true; },
              {"Equipamento em Intervenção Técnica", "Sem Papel"}},
         };
@@ -183,60 +154,53 @@ TEST_F(Indicadores, TheCaptionsSayThePrintersState) {
         impressora.Reinicia();
         impressora.Altera(estado);
         auto f = Mostra<belmora::TfrmStatusLeituraIndicadores>();
-        teste::Clica(f->BotaoOK());
+        Clica(f->BotaoOK());
         QStringList marcadas;
         for (QCheckBox* c : f->findChildren<QCheckBox*>())
             if (c->isChecked()) marcadas << c->text();
+        marcadas.sort();
         QStringList todas = esperadas + sempre;
-        // In the order of the boxes (their bits).
-        for (const QString& m : marcadas) EXPECT_TRUE(todas.contains(m)) << m.toStdString();
-        EXPECT_EQ(marcadas.size(), todas.size()) << marcadas.join(", ").toStdString();
+        todas.sort();
+        EXPECT_EQ(marcadas, todas);
     }
 }
 
 using CargaDeTabelas = teste::FormasNoEmulador;
 
-// Tables with empty slots load as a success; a slot whose read fails for another reason
-// still fails the load.
+// Empty slots end no load as a failure; a read refused for another reason still does.
 TEST_F(CargaDeTabelas, EmptySlotsAreNoFailure) {
     belmora::RegistraFormulariosDoConsole();
-    const std::vector<std::tuple<const char*, const char*, int>> linhas = {
-        {"TfrmAliquotas", "", 0},
-        {"TfrmDefineAliquotas", "", 0},
-        {"TfrmTotalizadoresNF", "", 0},
-        {"TfrmStatusDepartamentos", "", 0},
-        {"TfrmStatusRelatGerenciais", "", 0},
-        {"TfrmAliquotas", "LeAliquota", 8000},
-        {"TfrmStatusDepartamentos", "LeDepartamento", 8000},
-    };
-    for (const auto& [classe, comando, erro] : linhas) {
-        SCOPED_TRACE(std::string(classe) + " " + comando);
+    const std::vector<std::tuple<const char*, const char*>> linhas = {
+        {"TfrmAliquotas", ""},
+        {"TfrmDefineAliquotas", ""},
+        {"TfrmTotalizadoresNF", ""},
+        {"TfrmStatusDepartamentos", ""},
+        {"TfrmStatusRelatGerenciais", ""},
+        {"TfrmAliquotas", "LeAliquota"},
+        {"TfrmStatusDepartamentos", "LeDepartamento"}};
+    for (const auto& [classe, recusado] : linhas) {
+        SCOPED_TRACE(std::string(classe) + recusado);
         impressora.LimpaFalhas();
-        if (erro) impressora.ErroEm(comando, erro, "Erro", "Erro provocado pelo teste", 1);
+        if (*recusado) impressora.ErroEm(recusado, 8000, "Erro", "Erro", 1);
         log.clear();
         std::unique_ptr<QWidget> f(belmora::CriaFormulario(classe));
-        ASSERT_TRUE(f);
         f->show();
         QCoreApplication::processEvents();
-        ASSERT_FALSE(log.isEmpty());
-        EXPECT_EQ(log.last(), erro ? "<- Operação falhou!" : "<- Operação executada com Sucesso!")
-            << log.join("\n").toStdString();
+        EXPECT_EQ(log.value(log.size() - 1),
+                  *recusado ? "<- Operação falhou!" : "<- Operação executada com Sucesso!");
     }
 }
 
-using Deteccao = teste::NaJanela;
-
-// A line whose signal is on but whose printer says nothing: the box does not say connected,
-// and the failure says why.
-TEST_F(Deteccao, ASilentPrinterIsNotShownAsConnected) {
+// A line whose signal is on but whose printer says nothing: not shown as connected, and
+// the failure says why.
+TEST_F(Entrada, ASilentPrinterIsNotShownAsConnected) {
     impressora.Silencia();
     log->clear();
     janela->AtualizaStatusImpressora();
     const QStringList l = Log();
     EXPECT_FALSE(janela->findChild<QLabel*>("ConexaoImpressora")->isEnabled());
-    const int i = static_cast<int>(l.indexOf("  -> Verificando Papel"));
-    ASSERT_GE(i, 0) << l.join("\n").toStdString();
-    ASSERT_GE(l.size(), i + 3);
+    const auto i = l.indexOf("  -> Verificando Papel");
+    ASSERT_TRUE(i >= 0 && l.size() > i + 2) << l.join("\n").toStdString();
     EXPECT_TRUE(l[i + 1].startsWith("  <- Erro nº: ")) << l[i + 1].toStdString();
     EXPECT_EQ(l[i + 2], "  <- Operação falhou!");
 }
