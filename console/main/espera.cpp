@@ -72,10 +72,6 @@ PortaoFechado::~PortaoFechado() {
     if (--g_portao == 0 && g_filtro) qApp->removeEventFilter(g_filtro);
 }
 
-bool PortaoDeEntradaFechado() {
-    return g_portao > 0;
-}
-
 void EncerraChamadas(bool encerrando) {
     g_encerrando = encerrando;
 }

@@ -31,7 +31,6 @@ class PortaoFechado {
     PortaoFechado(const PortaoFechado&) = delete;
     PortaoFechado& operator=(const PortaoFechado&) = delete;
 };
-bool PortaoDeEntradaFechado();
 
 // The console is closing: from now on no new driver call starts on the window's thread (its
 // result stays a failure), so the operation under way ends with the call it is waiting for.

@@ -88,8 +88,6 @@ class TfrmVintaro : public QMainWindow {
     QWidget* FormularioHospedado() const { return hospedado_; }
     const ConfiguracaoConsole& Configuracao() const { return configuracao_; }
     const QString& PortaCorrente() const { return portaAtual_; }
-    // A close asked for while an operation ran: the window closes once it is over.
-    bool FechamentoPendente() const { return fechamentoPedido_; }
 
   signals:
     // The operator asked to close the window while an operation runs: work of a form that
