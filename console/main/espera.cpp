@@ -4,7 +4,9 @@
 #include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
+#include <QWidget>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -49,11 +51,20 @@ bool EntradaDoOperador(QEvent::Type t) {
     }
 }
 
+// The dialog that was in front when the gate closed (none: the main window).
+QPointer<QWidget> g_modalAoFechar;
+
 // Sees every event of the application first while the gate is closed (installed last, so
-// called before the window's own filter) and drops the operator's input.
+// called before the window's own filter) and drops the operator's input. A dialog opened
+// meanwhile (a timer's, during the wait) takes its own input: it was not there when the
+// gate closed, and it must be answerable for the wait to end.
 class Portao : public QObject {
   public:
-    bool eventFilter(QObject*, QEvent* e) override { return EntradaDoOperador(e->type()); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (!EntradaDoOperador(e->type())) return false;
+        QWidget* modal = QApplication::activeModalWidget();
+        return !(modal && modal != g_modalAoFechar);
+    }
 };
 Portao* g_filtro = nullptr;
 
@@ -62,6 +73,7 @@ Portao* g_filtro = nullptr;
 PortaoFechado::PortaoFechado() {
     if (!NaThreadDaJanela()) return;
     if (g_portao++ == 0) {
+        g_modalAoFechar = QApplication::activeModalWidget();
         if (!g_filtro) g_filtro = new Portao;
         qApp->installEventFilter(g_filtro);
     }

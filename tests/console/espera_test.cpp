@@ -64,5 +64,23 @@ TEST_F(SemTravar, ASilentPrinterCallKeepsTheWindowPaintingBusyAndOpen) {
     EXPECT_LT(log.find("Retorno da DLL", a), b) << log;
 }
 
+// A dialog that a timer opens while a call waits answers its own keys (the wait ends only
+// once it is answered); the gate drops only input meant for what was there before.
+TEST_F(SemTravar, ADialogOpenedDuringTheWaitTakesItsOwnKeys) {
+    impressora.Atrasa(1000);
+    int resposta = 0;
+    QTimer abre;
+    QObject::connect(&abre, &QTimer::timeout, [&] {
+        if (!belmora::EsperandoChamada() || resposta) return;
+        QMessageBox caixa(QMessageBox::Information, "Belmora", "?", QMessageBox::Ok, janela.get());
+        QTimer::singleShot(50, &caixa, [&] { QTest::keyClick(&caixa, Qt::Key_Return); });
+        QTimer::singleShot(20000, &caixa, [&] { caixa.done(-1); });  // bound: the key was lost
+        resposta = caixa.exec();
+    });
+    abre.start(5);
+    EXPECT_EQ(dll::Tarvo_AcionaGaveta(), 1);
+    EXPECT_EQ(resposta, QMessageBox::Ok);
+}
+
 }  // namespace
 #endif
