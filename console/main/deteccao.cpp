@@ -106,7 +106,6 @@ bool TfrmVintaro::TestaPorta(TDirectComm& sonda, const QString& porta) {
     bool resultado = false;
     if (presente) {
         AdicionaRetorno(QStringLiteral("<- ") + QString::fromUtf8(kSucesso));
-        conexaoImpressora_->setEnabled(true);
     } else {
         TrataRetorno(-6);
     }
@@ -164,8 +163,13 @@ bool TfrmVintaro::AtualizaStatus(const QString& porta) {
     dll::Tarvo_AbrePortaSerial();
     AdicionaRetorno(QStringLiteral("-> Atualizando Status"));
     int ack = 0, st1 = 0, st2 = 0;
-    if (dll::Tarvo_VerificaEstadoImpressora(ack, st1, st2) == 1)
+    // A port whose line signal is on may still have no printer that answers behind it: the
+    // box says "Impressora conectada" only once the printer has answered.
+    if (dll::Tarvo_VerificaEstadoImpressora(ack, st1, st2) == 1) {
         statusImpressora_->setText(QStringLiteral("ACK: %1 ST1: %2 ST2: %3").arg(ack).arg(st1).arg(st2));
+        conexaoImpressora_->setEnabled(true);
+        Cor(conexaoImpressora_, "black");
+    }
     const bool ok = VerificaPoucoPapel() && LeituraIndicadores() && StatusDaMFD();
     if (!ok && anterior != porta.toStdString()) {
         GravaPorta(anterior);
@@ -177,7 +181,7 @@ bool TfrmVintaro::AtualizaStatus(const QString& porta) {
 bool TfrmVintaro::VerificaPoucoPapel() {
     AdicionaRetorno(QStringLiteral("  -> Verificando Papel"));
     int ack = 0, st1 = 0, st2 = 0;
-    if (dll::Tarvo_VerificaEstadoImpressora(ack, st1, st2) != 1) {
+    if (!TrataRetorno(dll::Tarvo_VerificaEstadoImpressora(ack, st1, st2))) {
         AdicionaRetorno(QStringLiteral("  <- ") + QString::fromUtf8(kFalhou));
         return false;
     }
@@ -199,7 +203,7 @@ bool TfrmVintaro::VerificaPoucoPapel() {
 bool TfrmVintaro::LeituraIndicadores() {
     AdicionaRetorno(QStringLiteral("  -> Lendo Indicadores do ECF"));
     int indicadores = 0;
-    if (dll::Tarvo_LeIndicadores(indicadores) != 1) {
+    if (!TrataRetorno(dll::Tarvo_LeIndicadores(indicadores))) {
         AdicionaRetorno(QStringLiteral("  <- ") + QString::fromUtf8(kFalhou));
         return false;
     }
@@ -223,7 +227,7 @@ bool TfrmVintaro::StatusDaMFD() {
     std::string total(10, ' '), livre(10, ' ');
     int r1 = dll::Tarvo_TamanhoTotalMFD(total);
     int r2 = dll::Tarvo_TotalLivreMFD(livre);
-    if (r1 != 1 || r2 != 1) {
+    if (!TrataRetorno(r1 != 1 ? r1 : r2)) {
         AdicionaRetorno(QStringLiteral("  <- ") + QString::fromUtf8(kFalhou));
         return false;
     }

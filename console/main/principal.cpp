@@ -90,7 +90,7 @@ TfrmVintaro::Operacao::Operacao(TfrmVintaro* janela) : janela_(janela) {
 }
 
 TfrmVintaro::Operacao::~Operacao() {
-    if (janela_ && --janela_->ocupado_ == 0) janela_->EntregaTeclasAdiadas();
+    if (janela_) --janela_->ocupado_;
 }
 
 TfrmVintaro::TfrmVintaro(bool comSplash, QWidget* parent) : QMainWindow(parent), comSplash_(comSplash) {
@@ -120,6 +120,7 @@ TfrmVintaro::TfrmVintaro(bool comSplash, QWidget* parent) : QMainWindow(parent),
 
 TfrmVintaro::~TfrmVintaro() {
     qApp->removeEventFilter(this);
+    EncerraChamadas(false);
     DefineLogOperador(nullptr);
     if (g_janela == this) g_janela = nullptr;
 }
@@ -467,7 +468,10 @@ void TfrmVintaro::MostraSubTitulo() {
     tituloSubMenu_->setToolTip(titulo);
     iconSubMenu_->setToolTip(titulo);
     clienteDireitaTitulo_->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    {
+        PortaoFechado portao;
+        QCoreApplication::processEvents();
+    }
     ReValidaMenu();
     DestacaOpcao();
     if (hospedado_) hospedado_->setFocus();
@@ -497,11 +501,14 @@ void TfrmVintaro::AdicionaRetorno(const QString& texto) {
     retornoUsuario_->addItem(texto);
     retornoUsuario_->setCurrentRow(retornoUsuario_->count() - 1);
     if (texto.contains(QStringLiteral("<-"))) lblOcupado_->hide();
-    // Repaint now. Operator input waits until the operation is over: window keys that
-    // arrive meanwhile are held and delivered then.
+    // Repaint now. Operator input that arrives meanwhile belongs to no operation: it is
+    // discarded, not delivered once the operation is over.
     ++bombeando_;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (--bombeando_ == 0 && ocupado_ == 0) EntregaTeclasAdiadas();
+    {
+        PortaoFechado portao;
+        QCoreApplication::processEvents();
+    }
+    --bombeando_;
 }
 
 void TfrmVintaro::btSalvarClick() {
@@ -556,18 +563,6 @@ void TfrmVintaro::ExecutaTecla(int k) {
     }
 }
 
-void TfrmVintaro::EntregaTeclasAdiadas() {
-    if (adiadas_.empty()) return;
-    // From the event loop, once the handler that ran the operation has returned.
-    QTimer::singleShot(0, this, [this] {
-        while (!adiadas_.empty() && menuValido_ && !Ocupado()) {
-            int k = adiadas_.front();
-            adiadas_.erase(adiadas_.begin());
-            ExecutaTecla(k);
-        }
-    });
-}
-
 bool TfrmVintaro::TeclaDaJanela(QObject* objeto, QKeyEvent* tecla) {
     auto* w = qobject_cast<QWidget*>(objeto);
     if (!w || w->window() != this) return false;
@@ -589,11 +584,8 @@ bool TfrmVintaro::eventFilter(QObject* objeto, QEvent* evento) {
                 evento->accept();
                 return true;
             }
-            if (!menuValido_ || Ocupado()) {
-                // Held until the operation is over, then delivered in order (a few at most).
-                if (adiadas_.size() < kMaximoTeclasAdiadas) adiadas_.push_back(tecla->key());
-                return true;
-            }
+            // Pressed while an operation runs: it belongs to none, and is dropped.
+            if (!menuValido_ || Ocupado()) return true;
             ExecutaTecla(tecla->key());
             return true;
         }
@@ -629,11 +621,32 @@ void TfrmVintaro::showEvent(QShowEvent* evento) {
 }
 
 void TfrmVintaro::closeEvent(QCloseEvent* evento) {
-    if (EsperandoChamada()) {
+    if (EsperandoChamada() || Ocupado()) {
         evento->ignore();
+        FechaAoFim();
         return;
     }
     QMainWindow::closeEvent(evento);
+}
+
+void TfrmVintaro::FechaAoFim() {
+    if (fechamentoPedido_) return;
+    fechamentoPedido_ = true;
+    // The call under way is the last: the operation ends with it instead of going on with
+    // more calls, each of which could wait for its whole time-out.
+    EncerraChamadas(true);
+    statusBar()->showMessage(
+        QStringLiteral("Aguarde: o Belmora será fechado assim que a operação em andamento terminar."));
+    emit FechamentoPedido();
+    auto* vigia = new QTimer(this);
+    vigia->setInterval(50);
+    connect(vigia, &QTimer::timeout, this, [this, vigia] {
+        if (EsperandoChamada() || Ocupado()) return;
+        vigia->stop();
+        vigia->deleteLater();
+        close();
+    });
+    vigia->start();
 }
 
 void TfrmVintaro::MostraSplash() {

@@ -50,7 +50,8 @@ class TfrmVintaro : public QMainWindow {
     void btAjudaClick();
 
     // The operator log: appends a line, selects it, hides the busy label when the line
-    // contains "<-", and repaints at once. While it repaints, no operator input is taken.
+    // contains "<-", and repaints at once. Operator input that arrives while it repaints is
+    // discarded (the input gate of espera.h).
     void AdicionaRetorno(const QString& texto);
 
     // Choosing a group (its picture, or F1..F9) and running the selected option.
@@ -65,8 +66,9 @@ class TfrmVintaro : public QMainWindow {
     void AtualizaStatusImpressora();
 
     // While an operation runs (an option being opened, a direct action, a form's own work)
-    // the window takes no group, option or key input, so nothing can free a form whose
-    // handler is still running. Forms hold one of these around long work of their own.
+    // the window takes no group, option or key input (it is discarded, not kept for later),
+    // so nothing can free a form whose handler is still running. Forms hold one of these
+    // around long work of their own.
     class Operacao {
       public:
         explicit Operacao(TfrmVintaro* janela);
@@ -87,10 +89,16 @@ class TfrmVintaro : public QMainWindow {
     const ConfiguracaoConsole& Configuracao() const { return configuracao_; }
     const QString& PortaCorrente() const { return portaAtual_; }
 
+  signals:
+    // The operator asked to close the window while an operation runs: work of a form that
+    // goes on by itself (a worker) stops at its next check.
+    void FechamentoPedido();
+
   protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
-    // Not while a driver call is under way: it ends first.
+    // Not while an operation or a driver call is under way: the operator is told that the
+    // window closes when it ends, no further driver call starts, and it closes then.
     void closeEvent(QCloseEvent* evento) override;
 
   private:
@@ -111,7 +119,7 @@ class TfrmVintaro : public QMainWindow {
     void ExecutaAcaoDireta(Acao acao);
     bool TeclaDaJanela(QObject* objeto, QKeyEvent* tecla);
     void ExecutaTecla(int tecla);
-    void EntregaTeclasAdiadas();
+    void FechaAoFim();
     void btSalvarClick();
     void btLimparClick();
     void MostraSplash();
@@ -139,9 +147,7 @@ class TfrmVintaro : public QMainWindow {
     bool menuValido_ = true;
     int ocupado_ = 0;
     int bombeando_ = 0;
-    // Window keys (F1..F9, F12, Alt+letter, Enter in the list) pressed while an operation runs.
-    static constexpr std::size_t kMaximoTeclasAdiadas = 16;
-    std::vector<int> adiadas_;
+    bool fechamentoPedido_ = false;
     QPointer<QWidget> hospedado_;
     bool comSplash_;
     bool jaMostrada_ = false;

@@ -142,13 +142,19 @@ bool EhEntrada(Passagem p) {
     return !EhSaida(p);
 }
 
-// The fill check: every input parameter of the command is filled, and the command has a
-// parameter for every input of the call.
-bool Preenchidos(const TComando& c, const std::vector<ArgumentoExportado>& parametros) {
+// The fill check: every input parameter of the command is filled, but for those the export
+// takes empty (they go as empty texts), and the command has a parameter for every input of
+// the call.
+bool Preenchidos(const ChaveDespacho& e, const TComando& c,
+                 const std::vector<ArgumentoExportado>& parametros) {
     for (std::size_t k = 0; k < parametros.size(); ++k)
         if (EhEntrada(parametros[k].passagem) && k >= c.Parametros.size()) return false;
-    return std::all_of(c.Parametros.begin(), c.Parametros.end(),
-                       [](const TParametro& p) { return !p.Entrada || p.Preenchido; });
+    for (std::size_t k = 0; k < c.Parametros.size(); ++k) {
+        const TParametro& p = c.Parametros[k];
+        const bool podeVazio = k < 32 && ((e.vazios >> k) & 1u) && TipoTexto(p.Tipo);
+        if (p.Entrada && !p.Preenchido && !podeVazio) return false;
+    }
+    return true;
 }
 
 // The arguments of the call from the command's parameters (k-th parameter, k-th argument):
@@ -296,7 +302,7 @@ bool Trata(TComando& c) {
     const ChaveDespacho* e = ProcuraChave(NormalizaChave(c.Nome));
     if (!e) return false;
     const std::vector<ArgumentoExportado> parametros = ParametrosDaChave(*e);
-    if (!parametros.empty() && !e->isenta && !Preenchidos(c, parametros)) {
+    if (!parametros.empty() && !e->isenta && !Preenchidos(*e, c, parametros)) {
         belmora::AdicionaRetorno(std::string("<- ") + belmora::kFalhou + " Parametro não preenchido");
         return false;
     }

@@ -47,8 +47,9 @@ std::vector<ChaveDespacho> Monta() {
         E("Tarvo_IniciaFechamentoCupom", CUP),
         E("Tarvo_ResetaImpressora", CUP),
         E("Tarvo_TerminaFechamentoCupom", CUP).Isenta(),
-        E("Tarvo_VendeItem", CUP),
-        E("Tarvo_VendeItemDepartamento", CUP),
+        // No discount: an empty discount type and value.
+        E("Tarvo_VendeItem", CUP).Vazios({7, 8}),
+        E("Tarvo_VendeItemDepartamento", CUP).Vazios({5, 6}),
         // ImpressaoCheque
         E("Tarvo_ImprimeCheque", CHQ),
         E("Tarvo_ImprimeChequeMFD", CHQ),
@@ -178,7 +179,8 @@ std::vector<ChaveDespacho> Monta() {
         E("Tarvo_VersaoFirmware", INF).Buffers(8).Com(S::Retorno),
         // ImpressorasMFD
         E("Tarvo_AbreComprovanteNaoFiscalVinculadoMFD", MFD),
-        E("Tarvo_AbreCupomMFD", MFD),
+        // A receipt without consumer identification.
+        E("Tarvo_AbreCupomMFD", MFD).Vazios({0, 1, 2}),
         E("Tarvo_AbreRecebimentoNaoFiscalMFD", MFD),
         E("Tarvo_AbreRelatorioGerencialMFD", MFD),
         E("Tarvo_AcrescimoDescontoItemMFD", MFD),

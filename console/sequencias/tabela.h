@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,7 @@ struct ChaveDespacho {
     Via via = Via::Involucro;
     Sufixo sufixo = Sufixo::Nenhum;
     bool isenta = false;                // runs even when input parameters are unfilled
+    unsigned vazios = 0;                // bit k: input k is one the export takes empty (may stay unfilled)
     std::array<int, 3> comprimentos{};  // least length of each output text, in order (0: the export's own)
 
     ChaveDespacho& Chama(const char* a, Via v) {
@@ -89,6 +91,10 @@ struct ChaveDespacho {
     }
     ChaveDespacho& Isenta() {
         isenta = true;
+        return *this;
+    }
+    ChaveDespacho& Vazios(std::initializer_list<int> posicoes) {
+        for (int k : posicoes) vazios |= 1u << k;
         return *this;
     }
     ChaveDespacho& Buffers(int a, int b = 0, int c = 0) {

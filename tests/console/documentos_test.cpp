@@ -461,20 +461,22 @@ TEST_F(Documentos, ReadingsOfDateIndicatorsAndTheLastReduction) {
     };
     EXPECT_TRUE(marcadas().isEmpty());
     Clica(f->BotaoOK());
-    EXPECT_EQ(marcadas(), QList<int>({1, 256}));
+    // CNPJ and IE (2048) and the header (4096) are loaded, and the printer is on line (8192).
+    EXPECT_EQ(marcadas(), QList<int>({1, 256, 2048, 4096, 8192}));
     impressora.Altera([](emulador::Impressora& i) {
         i.intervencaoTecnica = false;
         i.semPapel = false;
         i.poucoPapel = true;
     });
+    // Paper low has no indicator bit: no box tells of it.
     Clica(f->BotaoOK());
-    EXPECT_EQ(marcadas(), QList<int>({2}));
+    EXPECT_EQ(marcadas(), QList<int>({2048, 4096, 8192}));
     // A failed reading leaves the boxes as they were.
     impressora.Silencia(-1);
     log->clear();
     Clica(f->BotaoOK());
     impressora.LimpaFalhas();
-    EXPECT_EQ(marcadas(), QList<int>({2}));
+    EXPECT_EQ(marcadas(), QList<int>({2048, 4096, 8192}));
     EXPECT_EQ(Log().last(), "<- Operação falhou!");
 
     // The last reduction's data beside the keys.

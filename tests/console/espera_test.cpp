@@ -1,6 +1,6 @@
 // The window while a driver call waits for a silent printer: the call runs off the window's
-// thread, the window keeps painting, shows that it is busy and cannot be closed, and a call
-// asked for meanwhile (a timer's) runs after it, in call order.
+// thread, the window keeps painting and shows that it is busy, and a call asked for meanwhile
+// (a timer's) runs after it, in call order. (Closing meanwhile: entrada_test.cpp.)
 #include "console/main/espera.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +32,11 @@ using SemTravar = teste::NaJanela;
 TEST_F(SemTravar, ASilentPrinterCallKeepsTheWindowPaintingBusyAndOpen) {
     impressora.Silencia(1);
     Pinturas pinturas(janela.get());
-    // Every 100 ms of the wait: the paints since the tick before, a repaint asked for, the
-    // busy cursor, and once a close (refused); meanwhile another timer calls the driver too.
+    // Every 100 ms of the wait: the paints since the tick before, a repaint asked for, and the
+    // busy cursor; meanwhile another timer calls the driver too.
     std::vector<int> porTique;
     int antes = 0;
-    bool ocupado = true, fechou = false, segunda = false;
+    bool ocupado = true, segunda = false;
     QTimer tique;
     QObject::connect(&tique, &QTimer::timeout, [&] {
         if (!belmora::EsperandoChamada()) return;
@@ -45,7 +45,6 @@ TEST_F(SemTravar, ASilentPrinterCallKeepsTheWindowPaintingBusyAndOpen) {
         ocupado = ocupado && QApplication::overrideCursor() &&
                   QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         janela->update();
-        if (porTique.size() == 3) fechou = janela->close();
     });
     tique.start(100);
     QTimer::singleShot(450, [&] { segunda = dll::Tarvo_AbrePortaSerial() >= 0; });
@@ -58,12 +57,29 @@ TEST_F(SemTravar, ASilentPrinterCallKeepsTheWindowPaintingBusyAndOpen) {
     ASSERT_GE(porTique.size(), 10u);
     for (std::size_t i = 1; i < porTique.size(); ++i) EXPECT_GE(porTique[i], 1) << "tick " << i;
     EXPECT_TRUE(ocupado);
-    EXPECT_FALSE(fechou);
     // Both records whole, in call order: the first's result line before the second call.
     const std::string log = LogDLL();
     const auto a = log.find("Tarvo_AcionaGaveta();"), b = log.find("Tarvo_AbrePortaSerial();");
     ASSERT_NE(b, std::string::npos) << log;
     EXPECT_LT(log.find("Retorno da DLL", a), b) << log;
+}
+
+// A dialog that a timer opens while a call waits answers its own keys (the wait ends only
+// once it is answered); the gate drops only input meant for what was there before.
+TEST_F(SemTravar, ADialogOpenedDuringTheWaitTakesItsOwnKeys) {
+    impressora.Atrasa(1000);
+    int resposta = 0;
+    QTimer abre;
+    QObject::connect(&abre, &QTimer::timeout, [&] {
+        if (!belmora::EsperandoChamada() || resposta) return;
+        QMessageBox caixa(QMessageBox::Information, "Belmora", "?", QMessageBox::Ok, janela.get());
+        QTimer::singleShot(50, &caixa, [&] { QTest::keyClick(&caixa, Qt::Key_Return); });
+        QTimer::singleShot(20000, &caixa, [&] { caixa.done(-1); });  // bound: the key was lost
+        resposta = caixa.exec();
+    });
+    abre.start(5);
+    EXPECT_EQ(dll::Tarvo_AcionaGaveta(), 1);
+    EXPECT_EQ(resposta, QMessageBox::Ok);
 }
 
 }  // namespace

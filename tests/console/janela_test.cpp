@@ -265,16 +265,16 @@ TEST_F(Janela, InputDuringARunningOperationCannotFreeItsForm) {
     EXPECT_EQ(grupoDurante, 5);
     EXPECT_EQ(hospedadoDurante, f.data());
     EXPECT_EQ(janela->GrupoAtual(), 5);
-    // Once it is over, the keys pressed meanwhile are delivered in order: F2 chooses group 2
-    // (which frees the form); group 2 has no "L" and nothing selected for Enter.
+    // Nothing pressed meanwhile comes out once it is over: what was pressed during the
+    // operation belonged to none and was dropped.
     QCoreApplication::processEvents();
-    EXPECT_EQ(janela->GrupoAtual(), 2);
-    EXPECT_EQ(janela->FormularioHospedado(), nullptr);
-    Libera();
-    EXPECT_TRUE(f.isNull());
+    EXPECT_EQ(janela->GrupoAtual(), 5);
+    EXPECT_EQ(janela->FormularioHospedado(), f.data());
     // And the window answers keys as before.
     Tecla(Qt::Key_F3);
     EXPECT_EQ(janela->GrupoAtual(), 3);
+    Libera();
+    EXPECT_TRUE(f.isNull());
 }
 
 TEST_F(Janela, TheBusyLabelIsHiddenUnderAHostedForm) {

@@ -202,9 +202,9 @@ TEST_F(Tabelas, ManagementReportsAndTheStatusForms) {
     auto f = Mostra<belmora::TfrmDefRelatorioGerencial>();
     QTableWidget* g = f->Tabela();
     ASSERT_EQ(Celula(g, 1, 1), "GERAL");
-    // the free entries cannot be read: each failure is logged and no success line closes the load
-    EXPECT_EQ(log.count("<- Operação falhou!"), 19);
-    EXPECT_FALSE(log.contains("<- Operação executada com Sucesso!"));
+    // the free entries are empty slots, no failures: the success line closes the load
+    EXPECT_EQ(log.count("<- Operação falhou!"), 0);
+    EXPECT_TRUE(log.contains("<- Operação executada com Sucesso!"));
     Escreve(g, 1, 1, "");
     Escreve(g, 3, 1, "VENDAS");
     log.clear();
@@ -226,8 +226,8 @@ TEST_F(Tabelas, ManagementReportsAndTheStatusForms) {
     log.clear();
     s.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(log.count("<- Operação falhou!"), 1);
-    EXPECT_FALSE(log.contains("<- Operação executada com Sucesso!"));
+    EXPECT_EQ(log.count("<- Operação falhou!"), 0);
+    EXPECT_TRUE(log.contains("<- Operação executada com Sucesso!"));
     EXPECT_EQ(Celula(s.Tabela(), 3, 1), "VENDAS");
     EXPECT_EQ(Celula(s.Tabela(), 20, 1), "R19");
     impressora.Altera([](emulador::Impressora& p) { p.gerenciais[0] = {true, "GERAL"}; });

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QStatusBar>
 #include <QTest>
 #include <atomic>
 #include <cstring>
@@ -321,6 +322,25 @@ TEST_F(GeraRFDNaJanela, ClosingTheWindowDuringARunStopsAndJoinsItsThread) {
     QTest::qWait(300);
     janela.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(GeraRFDNaJanela, ClosingDuringARunSaysSoStopsTheRunAndClosesWhenItEnds) {
+    belmora::geracao::DefineCarregadorExterno([](belmora::geracao::EntradasExternas& e, std::string&) {
+        e = {SemInicioLe, SemInicioStatus, nullptr, ContaGera};
+        return true;
+    });
+    TGeraRFD::PrazosBinarios().inicioMs = 3600 * 1000;  // only the stop ends it
+    Escolhe("rgTipo1");
+    f->findChild<QPushButton*>("btIniciar")->click();
+    ASSERT_TRUE(f->EmAndamento());
+    // The window stays while the run goes on, says why, and closes once the run has stopped.
+    EXPECT_FALSE(janela->close());
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_EQ(janela->statusBar()->currentMessage(),
+              "Aguarde: o Belmora será fechado assim que a operação em andamento terminar.");
+    QTRY_VERIFY_WITH_TIMEOUT(!janela->isVisible(), 60000);
+    EXPECT_FALSE(f->EmAndamento());
+    EXPECT_EQ(Log().last(), kFim);
 }
 
 TEST_F(GeraRFDNaJanela, DecliningTheMissingFolderEndsTheRunAndExploreOpensTheFolder) {

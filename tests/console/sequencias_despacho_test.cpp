@@ -15,6 +15,7 @@
 #include "comum/ambiente.h"
 #include "console/binding/auxiliar.h"
 #include "console/binding/log_dll.h"
+#include "console/sequencias/arquivo.h"
 #include "console/sequencias/comando.h"
 #include "console/sequencias/linha.h"
 #include "console/sequencias/tabela.h"
@@ -655,6 +656,31 @@ TEST_F(Despacho, TheFillCheckRefusesUnfilledInputsExceptOnExemptKeys) {
     EXPECT_TRUE(seq::TrataComando(cupom));
     EXPECT_EQ(cupom.Parametros[0].ValorTexto, ValorNoLog(LogDLL(), "strRetorno"));
     EXPECT_EQ(cupom.Parametros[0].ValorTexto.size(), 6u);
+}
+
+TEST_F(Despacho, ASaleWithoutDiscountRunsFromASequence) {
+    // The discount of the sale left empty, as a saved sequence keeps it: the export takes an
+    // empty discount type, so the sale runs and the payment and close after it too.
+    seq::TComando venda;
+    std::string erro;
+    ASSERT_TRUE(seq::LeLinhaSequencia(
+        "Tarvo_VendeItem(Codigo:string:001;Descricao:string:ARROZ;Aliquota:string:FF;TipoQuantidade:string:I;"
+        "Quantidade:string:1;CasasDecimais:integer:2;ValorUnitario:string:5,00;"
+        "TipoDesconto:string:!!!ParametroNaoPreenchido;Desconto:string:!!!ParametroNaoPreenchido;);9",
+        venda, erro))
+        << erro;
+    std::vector<seq::TComando> sequencia = {Comando("tarvo_abrecupom"), venda,
+                                            Comando("tarvo_fechacupomresumido", {"-2", "OBRIGADO"})};
+    for (int passe = 0; passe < 2; ++passe)
+        for (seq::TComando& c : sequencia) EXPECT_TRUE(seq::TrataComando(c)) << c.Nome << "\n" << LogDLL();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "<- Operação executada com Sucesso!"), 6);
+    EXPECT_EQ(Chamadas(LogDLL())[1], R"(Tarvo_VendeItem("001","ARROZ","FF","I","1",2,"5,00","","");)");
+    EXPECT_EQ(impressora.Impressora().aberto.tipo, emulador::TipoDocumento::Nenhum);
+    // A sale whose quantity is not filled is still refused.
+    Limpa();
+    venda.Parametros[4].Preenchido = false;
+    EXPECT_FALSE(seq::TrataComando(venda));
+    EXPECT_EQ(log.back(), "<- Operação falhou! Parametro não preenchido");
 }
 
 TEST_F(Despacho, NamesAreMatchedLowerCasedAndTrimmed) {

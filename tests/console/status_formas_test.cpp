@@ -82,8 +82,8 @@ TEST_F(Formas, StatusFormsShowAnOpenReceiptRatesPaymentFormsAndLowPaper) {
     {  // rates: row code + 1, percentage as "00,00"
         auto f = Mostra<belmora::TfrmAliquotas>();
         QTableWidget* g = f->Grade();
-        // Rates 5 to 15 are not programmed: their reads fail, and so does the load.
-        EXPECT_EQ(log, QStringList({"-> Obtendo Alíquotas Programáveis ...", kFalhou}));
+        // Rates 5 to 15 are not programmed: empty slots, which end no load as a failure.
+        EXPECT_EQ(log, QStringList({"-> Obtendo Alíquotas Programáveis ...", kOk}));
         EXPECT_EQ(Celula(g, 0, 1), "Percentual");
         EXPECT_EQ(Celula(g, 1, 0), "0");
         EXPECT_EQ(Celula(g, 1, 1), "18,00");

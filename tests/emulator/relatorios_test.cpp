@@ -89,7 +89,8 @@ TEST_F(Dia, ReducaoZFechaODiaNaMemoriaFiscal) {
     EXPECT_EQ(Erro("AbreCupomFiscal"), erro::kDiaFechado);
     EXPECT_EQ(Erro("EmiteReducaoZ"), erro::kDiaFechado);
     EXPECT_EQ(Digitos(X("LeIndicador", R"(NomeIndicador="DiaFechado")").dados), "11");
-    EXPECT_EQ(X("LeInteiro", R"(NomeInteiro="Indicadores")").dados, "ValorInteiro=16");
+    // Day closed (32), CNPJ and IE (2048) and header (4096) loaded, on line (8192).
+    EXPECT_EQ(X("LeInteiro", R"(NomeInteiro="Indicadores")").dados, "ValorInteiro=14368");
     p.AvancaRelogio(86400);
     Venda("CodAliquota=0", "1,00");
     EXPECT_EQ(p.gtInicial, 12000);
@@ -101,7 +102,9 @@ TEST_F(Dia, ReducaoPendenteFechaODiaAnterior) {
     p.AvancaRelogio(86400);
     EXPECT_EQ(Erro("AbreCupomFiscal"), erro::kReducaoZPendente);
     EXPECT_EQ(Erro("EmiteLeituraX"), erro::kReducaoZPendente);
-    EXPECT_EQ(X("LeInteiro", R"(NomeInteiro="Indicadores")").dados, "ValorInteiro=128");
+    // Day open (64) and Z pending (128), CNPJ and IE (2048) and header (4096) loaded, on line
+    // (8192).
+    EXPECT_EQ(X("LeInteiro", R"(NomeInteiro="Indicadores")").dados, "ValorInteiro=14528");
     EXPECT_EQ(X("LeData", R"(NomeData="DataAbertura")").dados, "ValorData=#15/03/2010#");
     Ok("EmiteLeituraX", R"(Destino="S")");  // a reading to the port is no document
     Ok("EmiteReducaoZ");

@@ -97,7 +97,8 @@ TEST_F(Tabelas, ExclusaoEIdentificacaoSoEmIntervencao) {
               erro::kForaDeIntervencao);
     EXPECT_EQ(Erro("DefineDadosCabecalho", R"(Loja=2 ECF=3 TextoCabecalho="X")"), erro::kForaDeIntervencao);
     p.intervencaoTecnica = true;
-    EXPECT_EQ(X("LeInteiro", R"(NomeInteiro="Indicadores")").dados, "ValorInteiro=1");
+    // Intervention (1), CNPJ and IE (2048) and header (4096) loaded, on line (8192).
+    EXPECT_EQ(X("LeInteiro", R"(NomeInteiro="Indicadores")").dados, "ValorInteiro=14337");
     Ok("ExcluiAliquota", "CodAliquotaProgramavel=1");
     EXPECT_EQ(Erro("LeAliquota", "CodAliquotaProgramavel=1"), erro::kAliquotaNaoProgramada);
     Ok("DefineDadosCabecalho",
@@ -158,7 +159,9 @@ TEST_F(Tabelas, EstadosEIndicadores) {
     EXPECT_EQ(estado(), R"(ValorTexto="ESTADO_LIVRE")");
     Ok("AbreCupomFiscal");
     EXPECT_EQ(estado(), R"(ValorTexto="ESTADO_VENDA")");
-    EXPECT_EQ(X("LeInteiro", R"(NomeInteiro="Indicadores")").dados, "ValorInteiro=1536");
+    // Day open (64), a document open (1024), CNPJ and IE (2048) and header (4096) loaded, on
+    // line (8192).
+    EXPECT_EQ(X("LeInteiro", R"(NomeInteiro="Indicadores")").dados, "ValorInteiro=15424");
     Ok("VendeItem", R"(CodAliquota=0 NomeProduto="A" PrecoUnitario=2,00 Quantidade=1,000)");
     Ok("AcresceSubtotal", "ValorPercentual=10,00");
     EXPECT_EQ(estado(), R"(ValorTexto="ESTADO_TOTALIZANDO")");
@@ -169,7 +172,10 @@ TEST_F(Tabelas, EstadosEIndicadores) {
     EXPECT_EQ(X("LeInteiro", R"(NomeInteiro="TipoUltimoDocEmitido")").dados, "ValorInteiro=3");
     Ok("AbreGaveta");
     p.poucoPapel = true;
-    EXPECT_EQ(X("LeInteiro", R"(NomeInteiro="Indicadores")").dados, "ValorInteiro=6");
+    // Paper low and the drawer have no bit of their own: day open, CNPJ and IE, header, on line.
+    EXPECT_EQ(X("LeInteiro", R"(NomeInteiro="Indicadores")").dados, "ValorInteiro=14400");
+    EXPECT_EQ(X("LeIndicador", R"(NomeIndicador="SensorPoucoPapel")").dados.substr(0, 24),
+              "ValorNumericoIndicador=1");
     EXPECT_EQ(X("LeIndicador", R"(NomeIndicador="SensorGaveta")").dados.substr(0, 24),
               "ValorNumericoIndicador=1");
 }

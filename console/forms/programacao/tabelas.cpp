@@ -75,7 +75,7 @@ void TGridRelatoriosGerenciais::CarregaGrid() {
         r.codigo = i;
         if (leituras.Conta(dll::Tarvo_LeNomeRelatorioGerencial(std::to_string(i), nome) == 1))
             r.nome = DeCp1252(nome).trimmed();
-        else
+        else if (leituras.UltimaFalhou())
             Log(kFalhouLinha);
         grade_->DefineCelula(i + 1, 1, r.nome);
         registros_.push_back(r);

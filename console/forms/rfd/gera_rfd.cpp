@@ -119,6 +119,12 @@ TGeraRFD::TGeraRFD(QWidget* parent) : TFormulario("TGeraRFD", QStringLiteral("Ge
     MostraIntervalo();
     MostraTipo();
     DefineFoco(btIniciar_);
+    // Closing the console during a run stops it at its next check (a call under way ends
+    // first); the window closes once the run has ended.
+    if (TfrmVintaro* janela = frmVintaro())
+        connect(janela, &TfrmVintaro::FechamentoPedido, this, [this] {
+            if (fio_) fio_->Para();
+        });
 }
 
 TGeraRFD::~TGeraRFD() {

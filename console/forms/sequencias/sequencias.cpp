@@ -19,6 +19,7 @@
 #include "console/main/ajuda.h"
 #include "console/main/configuracao_console.h"
 #include "console/main/dialogos.h"
+#include "console/main/espera.h"
 #include "console/main/formularios.h"
 #include "console/main/principal.h"
 #include "console/sequencias/linha.h"
@@ -434,6 +435,8 @@ void TfrmSeqComandos::Executa() {
     TfrmVintaro::Operacao ocupada(frmVintaro());
     for (int p = 1; p <= passes; ++p) {
         for (std::size_t i = 0; i < sequencia_.size(); ++i) {
+            // The console is closing: the run ends with the call it was waiting for.
+            if (ChamadasEncerradas()) return;
             if (passoAPasso && (i >= 1 || p >= 2) &&
                 !Pergunta(this, kBelmora, QStringLiteral("Deseja executar o próximo comando?")))
                 break;

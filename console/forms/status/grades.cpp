@@ -19,6 +19,23 @@ QString DeCp1252(const std::string& t) {
 
 }  // namespace
 
+bool LeiturasDaTabela::CodigoDeVaga(int codigo) {
+    return codigo == 8005 || codigo == 8014 || codigo == 8018 || codigo == 8031;
+}
+
+bool LeiturasDaTabela::Conta(bool ok) {
+    ultimaFalhou_ = false;
+    if (ok) return true;
+    // Why the read failed: the library keeps the printer's code of the refusal.
+    int codigo = 0;
+    std::string mensagem;
+    if (dll::Tarvo_RetornoImpressora(codigo, mensagem) != 1 || !CodigoDeVaga(codigo)) {
+        ultimaFalhou_ = true;
+        ++falhas_;
+    }
+    return false;
+}
+
 GradeSimples::GradeSimples(int linhas, int colunas)
     : linhas_(std::max(linhas, 0)),
       colunas_(std::max(colunas, 0)),

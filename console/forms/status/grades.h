@@ -45,18 +45,21 @@ class GradeSimples : public Grade {
 };
 
 // The rule the table loaders share for their outcome line: each read of an entry counts, and
-// the load is a success only when every read succeeded.
+// the load is a success only when no read failed. A read that the printer refuses because the
+// slot is empty (its empty-slot codes: 8005 rate or non-fiscal totaliser, 8014 payment form,
+// 8018 management report, 8031 department) brings no entry and is no failure.
 class LeiturasDaTabela {
   public:
-    // Counts one read; gives `ok` back.
-    bool Conta(bool ok) {
-        if (!ok) ++falhas_;
-        return ok;
-    }
+    // Counts one read; gives `ok` back (false also for an empty slot).
+    bool Conta(bool ok);
+    // The last read counted failed (it was neither a success nor an empty slot).
+    bool UltimaFalhou() const { return ultimaFalhou_; }
     bool Todas() const { return falhas_ == 0; }
+    static bool CodigoDeVaga(int codigo);
 
   private:
     int falhas_ = 0;
+    bool ultimaFalhou_ = false;
 };
 
 class TGridManager {

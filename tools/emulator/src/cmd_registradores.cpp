@@ -116,19 +116,19 @@ Resposta Comandos::LeInteiro() {
             Recusa(erro::kTabelaCheia, "TabelaAliquotasCheia", "Nao ha posicao de aliquota livre");
         }
         if (Igual(b, "Indicadores")) {
+            // The meanings of the bits as the printer documents them (section 7.3); paper
+            // low, the drawer and summer time have none here (LeIndicador reads them).
             std::int64_t v = 0;
             if (p.intervencaoTecnica) v |= 1;
-            if (p.poucoPapel) v |= 2;
-            if (p.gavetaAberta) v |= 4;
-            if (p.horarioVerao) v |= 8;
-            if (DiaFechadoHoje()) v |= 16;
+            if (DiaFechadoHoje()) v |= 32;
+            if (p.movimentoAberto) v |= 64;
             if (ZPendente()) v |= 128;
             if (p.semPapel) v |= 256;
-            if (p.aberto.tipo != TipoDocumento::Nenhum) v |= 512;
-            if (p.aberto.tipo == TipoDocumento::CupomFiscal) v |= 1024;
-            if (p.aberto.tipo == TipoDocumento::Gerencial) v |= 2048;
-            if (p.aberto.tipo == TipoDocumento::NaoFiscal) v |= 4096;
-            if (p.aberto.tipo == TipoDocumento::CreditoDebito) v |= 8192;
+            if (p.aberto.tipo != TipoDocumento::Nenhum) v |= 1024;
+            if (!p.cnpj.empty() && !p.ie.empty()) v |= 2048;
+            if (!p.cliche.empty()) v |= 4096;
+            v |= 8192;  // it answers: it is on line
+            if (p.MfdOcupada() >= p.mfdTotal) v |= 16384;
             return ok(v);
         }
         Inexistente(nome);

@@ -195,17 +195,19 @@ FrenteNumerica::Resultado FrenteNumerica::Modelo(const std::string& comando, con
 std::string FrenteNumerica::Status() {
     const std::int64_t ind = ValorNumerico(p_.Executa("LeInteiro", "NomeInteiro=\"Indicadores\"").dados, 0);
     unsigned b1 = 0, b3 = 0;
-    if (ind & 1024) b1 |= 1u << 0;                  // receipt open
-    if (ind & (2048 | 4096 | 8192)) b1 |= 1u << 1;  // another document open
-    if (ind & 16) b1 |= 1u << 2;                    // day closed by a Z
-    if (ind & 1) b1 |= 1u << 3;                     // technical intervention
-    if (ind & 128) b1 |= 1u << 4;                   // Z pending
-    if (ind & 256) b1 |= 1u << 5;                   // out of paper
-    if (ind & 8) b1 |= 1u << 6;                     // summer time
+    if (p_.aberto.tipo == TipoDocumento::CupomFiscal)
+        b1 |= 1u << 0;  // receipt open
+    else if (p_.aberto.tipo != TipoDocumento::Nenhum)
+        b1 |= 1u << 1;                   // another document open
+    if (ind & 32) b1 |= 1u << 2;         // day closed by a Z
+    if (ind & 1) b1 |= 1u << 3;          // technical intervention
+    if (ind & 128) b1 |= 1u << 4;        // Z pending
+    if (ind & 256) b1 |= 1u << 5;        // out of paper
+    if (p_.horarioVerao) b1 |= 1u << 6;  // summer time
     if (p_.aberto.tipo == TipoDocumento::Nenhum && p_.ultimo.cancelavel)
-        b1 |= 1u << 7;           // last receipt cancellable
-    if (ind & 4) b3 |= 1u << 1;  // drawer open
-    if (ind & 2) b3 |= 1u << 6;  // paper low
+        b1 |= 1u << 7;                   // last receipt cancellable
+    if (p_.gavetaAberta) b3 |= 1u << 1;  // drawer open
+    if (p_.poucoPapel) b3 |= 1u << 6;    // paper low
     char s[16];
     std::snprintf(s, sizeof s, "%02X00%02X0000", b1, b3);
     return s;
