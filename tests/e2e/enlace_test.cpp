@@ -79,11 +79,16 @@ TEST_F(EnlaceSemPrazo, NoiseBeforeAndAfterAReplyIsIgnored) {
     });
 }
 
-TEST_F(EnlaceSemPrazo, AWrongLengthIsTakenAfterAShortQuietNotTheTimeOut) {
+// A byte lost or added inside a reply shows as a length that does not match: the reply is
+// no reply (never a changed value), known after a short quiet, not the time-out.
+TEST_F(EnlaceSemPrazo, AWrongLengthIsACommunicationFailureAfterAShortQuietNotTheTimeOut) {
     Roda("", [](Tarvo& t, Emulador& e) {
         ASSERT_EQ(teste::Comando(t, "AvancaPapel", "Avanco=30"), 1);
         e.ComprimentoErrado(1);
         int r = 0;
+        EXPECT_EQ(Leitura(t, "LeTexto", "NomeTexto=\"Modelo\"", r), "");
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(t.UltimoErro().first, -1);
         EXPECT_EQ(Leitura(t, "LeTexto", "NomeTexto=\"Modelo\"", r), "ValorTexto=\"RIX 4000\"");
         EXPECT_EQ(r, 1);
     });

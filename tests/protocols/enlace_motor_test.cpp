@@ -89,14 +89,14 @@ TEST_F(Quadros, NoiseBeforeTheReplyEvenWithABraceIsIgnored) {
     EXPECT_EQ(TrocasDestaThread().limites, antes.limites);
 }
 
-TEST_F(Quadros, ABraceEndedTextWhoseLengthDoesNotMatchIsTakenAfterAShortQuiet) {
+TEST_F(Quadros, ABraceEndedTextWhoseLengthDoesNotMatchIsMalformedAfterAShortQuiet) {
     Carrega();
     Roteiro impressora(dev.Caminho(), "COM1", [](const std::string& q) {
         return teste::Resposta{{"{" + Roteiro::Pacote(q) + ";0;ValorInteiro=42;99}"}};
     });
     const ContagemTrocas antes = TrocasDestaThread();
-    EXPECT_EQ(EnviaComandoTxt("LeInteiro", "NomeInteiro=\"COO\""), 1);
-    EXPECT_EQ(Resposta().ValorResposta, "42");
+    EXPECT_EQ(EnviaComandoTxt("LeInteiro", "NomeInteiro=\"COO\""), 0);
+    EXPECT_EQ(Erro().UltimoRetorno, -1);
     // Ended by the short quiet, not by the five-second time-out.
     EXPECT_EQ(TrocasDestaThread().silencios, antes.silencios + 1);
     EXPECT_EQ(TrocasDestaThread().limites, antes.limites);

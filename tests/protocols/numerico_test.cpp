@@ -47,7 +47,7 @@ TEST(RespostaNumerica, MarkerCodeAndValueAreReadFromTheFrame) {
     r = AnalisaRespostaNum(STX + "S3400" + "000123" + ETX, 34);
     EXPECT_TRUE(r.sucesso);
     EXPECT_EQ(r.valor, "000123");
-    r = AnalisaRespostaNum(STX + "S3200" + "0100020000XYZ" + ETX, 32);
+    r = AnalisaRespostaNum(STX + "S3200" + "0100020000" + ETX, 32);
     EXPECT_EQ(r.valor, "0100020000");
     r = AnalisaRespostaNum(STX + "S1000" + "00" + ETX, 10);
     EXPECT_FALSE(r.sucesso);  // "S" is no success for a command that reads nothing
@@ -69,6 +69,43 @@ TEST(RespostaNumerica, FramesEndAtTheirEtxAndALaterStxStartsOver) {
     EXPECT_FALSE(r.valida);
     r = AnalisaRespostaNum(STX + "S3200" + "01000" + ETX, 32);  // status cut short
     EXPECT_FALSE(r.valida || r.sucesso);
+}
+
+// A reply out of its command's shape is no reply: a stray byte inside, an ETX that cuts it,
+// a control byte, a value of another width; a whole reply naming another command number is
+// a late reply to an earlier command.
+TEST(RespostaNumerica, AReplyOutOfItsShapeIsMalformedAndAnotherCommandsIsForeign) {
+    struct Caso {
+        std::string bytes, comando;
+        bool valida, alheia;
+    } casos[] = {
+        {STX + "S3400" + "000026" + ETX, "34M41", true, false},
+        {STX + "S3400" + "0700026" + ETX, "34M41", false, false},            // a stray digit inside
+        {STX + "S3400" + "0000" + ETX + "26" + ETX, "34M41", false, false},  // a stray ETX
+        {STX + "S3400" +
+             "00\x16"
+             "00026" +
+             ETX,
+         "34M41", false, false},                                  // a control byte
+        {STX + "S3400" + "00002A" + ETX, "34M41", false, false},  // a letter among digits
+        {STX + "S3300" + "131220261005" + ETX, "33", true, false},
+        {STX + "S3300" + "13122026100" + ETX, "33", false, false},
+        {STX + "+1000" + "007" + ETX, "10", false, false},     // a code too long
+        {STX + "+1x00" + "00" + ETX, "10", false, false},      // no command number
+        {STX + "S3400" + "000026" + ETX, "33", false, false},  // another reading's width
+        {STX + "+1000" + "00" + ETX, "14", true, true},        // command 10's reply
+        {STX + "S3300" + "131220261005" + ETX, "34M41", false, false},
+    };
+    for (const Caso& c : casos) {
+        const LeituraResposta r =
+            AnalisaRespostaNum(c.bytes, std::stoi(c.comando.substr(0, 2)), FormaDaLeitura(c.comando));
+        EXPECT_TRUE(r.completa);
+        EXPECT_EQ(r.valida, c.valida) << c.comando << " " << c.bytes;
+        EXPECT_EQ(r.alheia, c.alheia) << c.comando << " " << c.bytes;
+        if (!r.valida) {
+            EXPECT_FALSE(r.sucesso);
+        }
+    }
 }
 
 TEST(MensagemNumerica, TheTableTextsByteForByte) {
@@ -285,7 +322,7 @@ TEST_F(MotorNumerico, TheRateListReadsNoMoreSlotsThanThereAreKinds) {
     EXPECT_EQ(Erro().TextoRetorno.size(), 80u);
 
     // Kinds byte 1 = 0x40: slot 2 is a service rate.
-    linha.respostas = {Resposta("30", "18000700"), Resposta("34", "40zz")};
+    linha.respostas = {Resposta("30", "18000700"), Resposta("34", "4000")};
     ASSERT_EQ(numerico::Tarvo_RetornoAliquotas(nullptr), 1);
     EXPECT_EQ(Erro().TextoRetorno, "T1800S0700");
 
@@ -321,9 +358,10 @@ TEST_F(MotorNumerico, StatusReadingsLeaveTheirOutputAloneWhenTheStatusFails) {
     linha.respostas = {Resposta("32", "C500000000")};  // bits 7, 6, 2, 0 of byte 1
     EXPECT_EQ(numerico::Tarvo_FlagsFiscais(&flags), 1);
     EXPECT_EQ(flags, 1 + 8 + 4 + 32);
-    linha.respostas = {Resposta("32", "0000ZZ0000")};  // a byte that is no hexadecimal is 0
-    ASSERT_EQ(numerico::Tarvo_VerificaSensorPoucoPapelMFD(nullptr), 1);
-    EXPECT_EQ(Erro().TextoRetorno, "0");
+    // A status that is no hexadecimal is no status: a communication failure.
+    linha.respostas = {Resposta("32", "0000ZZ0000")};
+    EXPECT_EQ(numerico::Tarvo_VerificaSensorPoucoPapelMFD(nullptr), 0);
+    EXPECT_EQ(Erro().UltimoRetorno, -1);
 }
 
 TEST_F(MotorNumerico, AuthenticationGoesOnWhenThePrinterIsAlreadyWaitingForTheSlip) {

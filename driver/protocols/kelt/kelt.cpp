@@ -3,11 +3,11 @@
 #include "driver/core/canal.h"
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
-#include "driver/core/estado.h"
 #include "driver/core/exclusao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/porta.h"
 #include "driver/core/registro.h"
+#include "driver/core/troca.h"
 #include "driver/protocols/kelt/paralela.h"
 #include "platform/relogio.h"
 
@@ -17,13 +17,10 @@ const char* const kTagKelt = "Funcoes da Impressora Kelt";
 
 namespace {
 
-// How long a serial printer has to raise CTS, and to answer a status request.
-constexpr std::int64_t kEsperaCtsMs = 2000;
+// How long a serial printer has to answer a status request.
 constexpr std::int64_t kEsperaStatusMs = 2000;
 // How long the line must stay quiet after a status answer for it to count as the answer.
 constexpr std::int64_t kSobraMs = 20;
-// Pause between two looks at CTS (the line cannot be waited on with poll()).
-constexpr int kIntervaloCtsMs = 10;
 // Most bytes of a status answer kept (the first one decides).
 constexpr std::size_t kMaximoResposta = 256;
 
@@ -67,18 +64,23 @@ int AbreSerial() {
     return -5;
 }
 
-bool EsperaCts() {
-    Canal& canal = CanalDoSlot(SlotImpressora);
-    const std::int64_t limite = plataforma::Monotonico() + kEsperaCtsMs;
-    while (!canal.Cts()) {
-        if (plataforma::Monotonico() >= limite) return false;
-        plataforma::Dorme(kIntervaloCtsMs);
+// A status answer is one byte with nothing after it: more is noise or a babbling line.
+class QuadroStatus final : public Enquadramento {
+  public:
+    Exame Examina(std::string_view t) const override {
+        return t.empty() ? Exame{} : Exame{Exame::Completa, 0, 1};
     }
-    return true;
+    std::size_t Maximo() const override { return kMaximoResposta; }
+    std::int64_t SilencioAposMs() const override { return kSobraMs; }
+};
+
+Linha LinhaKelt() {
+    return {&CanalDoSlot(SlotImpressora), &SlotDaPorta(SlotImpressora).respostaPendente};
 }
 
-// The packet, with the command lock already held.
-int EnviaPacoteTravado(const std::string& texto, bool esperaCts) {
+// The packet, with the command lock already held; with `resposta`, the status byte that
+// answers it is read too (the port then stays open for the caller to close).
+int EnviaPacoteTravado(const std::string& texto, bool esperaCts, std::string* resposta = nullptr) {
     RelePortaConfigurada();
     if (Config().FamiliaModelo == FamiliaKeltParalela) {
         LogPortaUtilizada();
@@ -91,21 +93,19 @@ int EnviaPacoteTravado(const std::string& texto, bool esperaCts) {
     }
     int resultado = AbreSerial();
     if (resultado != 1) return resultado;
-    Canal& canal = CanalDoSlot(SlotImpressora);
-    // The answer read next (a status request) is to this packet: what is pending, or what a
-    // request that got no answer in time still brings, is dropped first.
-    if (Estado().KeltMantemPortaAberta && !PreparaPedido(SlotImpressora)) {
-        resultado = Offline();
-    } else if (esperaCts && !EsperaCts()) {
-        resultado = Offline();
-    } else if (!canal.Escreve(texto)) {
-        resultado = Offline();  // the line did not take the bytes
-    } else {
+    std::string lido;
+    const Desfecho d = resposta
+                           ? Troca(LinhaKelt(), QuadroStatus(), {texto, 0, kEsperaStatusMs, esperaCts}, lido)
+                           : Troca(LinhaKelt(), QuadroStatus(), {texto, 0, 0, esperaCts}, lido);
+    if (d == Desfecho::Resposta) {
         LogPacote("Pacote Kelt ASCII:[ ", "Pacote Kelt HEX:  [ ", texto);
         DefineErro(Falha::Nenhuma);
+        if (resposta) *resposta = lido;
         resultado = 1;
+    } else {
+        resultado = Offline();
     }
-    if (!Estado().KeltMantemPortaAberta) FechaPorta(SlotImpressora);
+    if (!resposta) FechaPorta(SlotImpressora);
     return resultado;
 }
 
@@ -162,33 +162,13 @@ int LeStatusKelt(int tipo) {
         if (Config().FamiliaModelo == FamiliaKeltSerial) {
             const std::string pedido =
                 tipo == StatusGaveta ? std::string("\x10\x04\x01", 3) : std::string("\x10\x04\x04", 3);
-            Estado().KeltMantemPortaAberta = true;
-            int enviado = EnviaPacoteTravado(pedido, false);
-            Estado().KeltMantemPortaAberta = false;
-            if (enviado != 1) {
-                // The port did not open (-5 at once) or the request did not go out.
-                FechaPorta(SlotImpressora);
-                return enviado;
-            }
             std::string resposta;
-            const std::int64_t limite = plataforma::Monotonico() + kEsperaStatusMs;
-            FimLeitura fim = FimLeitura::Prazo;
-            while (resposta.empty() && fim != FimLeitura::Fim && plataforma::Monotonico() < limite)
-                fim = CanalDoSlot(SlotImpressora).Le(resposta, kMaximoResposta, limite);
-            if (!resposta.empty()) {
-                // The answer is one byte: whatever else comes with it or right after it is
-                // not an answer of this printer to this request (noise, a babbling line).
-                const std::int64_t sobra = plataforma::Monotonico() + kSobraMs;
-                CanalDoSlot(SlotImpressora).Le(resposta, kMaximoResposta, sobra);
-            }
+            const int enviado = EnviaPacoteTravado(pedido, false, &resposta);
             FechaPorta(SlotImpressora);
-            if (LogLigado() && !resposta.empty()) {
+            if (enviado != 1) return enviado;  // -5 the port did not open, 0 (-10) no answer
+            if (LogLigado()) {
                 GravaLog("Pacote Rec  ASCII:[ ", resposta, " ]");
                 GravaLog("Pacote Rec  HEX:  [ ", HexaString(resposta), " ]");
-            }
-            if (resposta.size() != 1) {
-                MarcaRespostaPendente(SlotImpressora);
-                return Offline();
             }
             const auto b = static_cast<unsigned char>(resposta[0]);
             switch (tipo) {
