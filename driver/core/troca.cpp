@@ -105,15 +105,15 @@ Desfecho Troca(const Linha& linha, const Enquadramento& quadro, const Pedido& pe
     // A link that takes a frame only whole (the file exchange) hands over its whole reply
     // each time it changes, never a piece to append.
     const bool substitui = canal.QuadroInteiro();
+    // A reply lost in the exchange before may come now, ahead of this one's: then a reply is
+    // taken only once the line has been quiet after it, and a later one replaces it.
+    const bool pendente = quadro.SemNumero() && *linha.respostaPendente;
     if (pedido.tempoMs > 0 && !Drena(linha, descartes)) return Desfecho::Tagarela;
     if (pedido.esperaCts && !EsperaCts(canal)) return Desfecho::SemCts;
     if (!Escreve(canal, pedido)) return Desfecho::NaoEscrito;
     GravaLog(std::string(pedido.quadro));
     if (pedido.tempoMs <= 0) return Desfecho::Resposta;
 
-    // A reply lost in the exchange before may come now, ahead of this one's: then a reply is
-    // taken only once the line has been quiet after it, and a later one replaces it.
-    const bool pendente = quadro.SemNumero() && *linha.respostaPendente;
     const std::int64_t limite = plataforma::Monotonico() + pedido.tempoMs;
     const std::int64_t silencio = std::max(quadro.SilencioAposMs(), pendente ? kQuietoMs : 0);
     std::string recebido;

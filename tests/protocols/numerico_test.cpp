@@ -90,11 +90,11 @@ TEST(RespostaNumerica, AReplyOutOfItsShapeIsMalformedAndAnotherCommandsIsForeign
         {STX + "S3400" + "00002A" + ETX, "34M41", false, false},  // a letter among digits
         {STX + "S3300" + "131220261005" + ETX, "33", true, false},
         {STX + "S3300" + "13122026100" + ETX, "33", false, false},
-        {STX + "+1000" + "007" + ETX, "10", false, false},     // a code too long
-        {STX + "+1x00" + "00" + ETX, "10", false, false},      // no command number
-        {STX + "S3400" + "000026" + ETX, "33", false, false},  // another reading's width
-        {STX + "+1000" + "00" + ETX, "14", true, true},        // command 10's reply
-        {STX + "S3300" + "131220261005" + ETX, "34M41", false, false},
+        {STX + "+1000" + "007" + ETX, "10", false, false},   // a code too long
+        {STX + "+1x00" + "00" + ETX, "10", false, false},    // no command number
+        {STX + "S3400" + "000026" + ETX, "33", true, true},  // command 34's reply
+        {STX + "+1000" + "00" + ETX, "14", true, true},      // command 10's reply
+        {STX + "S3300" + "131220261005" + ETX, "34M41", true, true},
     };
     for (const Caso& c : casos) {
         const LeituraResposta r =

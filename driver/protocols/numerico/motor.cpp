@@ -177,6 +177,10 @@ LeituraResposta AnalisaRespostaNum(std::string_view bytes, int numeroComando, co
     const bool sucesso = marca == '+' || (leitura && marca == 'S');
     const std::string_view numero = quadro.substr(1, 2);
     if (!Digitos(numero)) return r;
+    if (numeroComando >= 0 && (numero[0] - '0') * 10 + (numero[1] - '0') != numeroComando) {
+        r.valida = r.alheia = true;  // another command's reply: its value is none of this one's
+        return r;
+    }
     if (sucesso && leitura) {
         FormaValor f = forma;
         if (numeroComando == kComandoStatus && f.largura == 0) f = {kTamanhoStatus, 1, FormaValor::Hexa};
@@ -189,7 +193,6 @@ LeituraResposta AnalisaRespostaNum(std::string_view bytes, int numeroComando, co
     }
     r.sucesso = sucesso;
     r.valida = true;
-    r.alheia = numeroComando >= 0 && (numero[0] - '0') * 10 + (numero[1] - '0') != numeroComando;
     return r;
 }
 
