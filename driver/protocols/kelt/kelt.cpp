@@ -78,35 +78,34 @@ Linha LinhaKelt() {
     return {&CanalDoSlot(SlotImpressora), &SlotDaPorta(SlotImpressora).respostaPendente};
 }
 
-// The packet, with the command lock already held; with `resposta`, the status byte that
-// answers it is read too (the port then stays open for the caller to close).
-int EnviaPacoteTravado(const std::string& texto, bool esperaCts, std::string* resposta = nullptr) {
+// Sends `bytes` on the printer's line, with the command lock already held: the parallel port
+// (family 4) or the serial port (family 5); with `resposta`, the status byte that answers
+// them is read too. The serial port is closed afterwards.
+int EnviaTravado(const std::string& bytes, bool esperaCts, bool lpt, std::string* resposta = nullptr) {
     RelePortaConfigurada();
-    if (Config().FamiliaModelo == FamiliaKeltParalela) {
+    const bool paralela = Config().FamiliaModelo == FamiliaKeltParalela;
+    std::unique_ptr<Canal> porta;
+    Linha linha = LinhaKelt();
+    if (paralela) {
         LogPortaUtilizada();
-        if (!CarregaInpOut()) return SemInpOut();
-        for (unsigned char c : texto)
-            if (!EnviaByteLpt(c)) return Offline();
-        LogPacote("Pacote Kelt ASCII(LPT):[ ", "Pacote Kelt HEX(LPT):  [ ", texto);
-        DefineErro(Falha::Nenhuma);
-        return 1;
+        porta = NovoCanalParalelo(resposta == nullptr && !esperaCts && lpt);
+        if (!porta->Abre(Config().PortaDispositivo, {})) return SemInpOut();
+        linha.canal = porta.get();
+    } else if (const int r = AbreSerial(); r != 1) {
+        return r;
     }
-    int resultado = AbreSerial();
-    if (resultado != 1) return resultado;
     std::string lido;
-    const Desfecho d = resposta
-                           ? Troca(LinhaKelt(), QuadroStatus(), {texto, 0, kEsperaStatusMs, esperaCts}, lido)
-                           : Troca(LinhaKelt(), QuadroStatus(), {texto, 0, 0, esperaCts}, lido);
-    if (d == Desfecho::Resposta) {
-        LogPacote("Pacote Kelt ASCII:[ ", "Pacote Kelt HEX:  [ ", texto);
-        DefineErro(Falha::Nenhuma);
-        if (resposta) *resposta = lido;
-        resultado = 1;
-    } else {
-        resultado = Offline();
-    }
-    if (!resposta) FechaPorta(SlotImpressora);
-    return resultado;
+    const Pedido pedido{bytes, 0, resposta ? kEsperaStatusMs : 0, esperaCts && !paralela};
+    const Desfecho d = Troca(linha, QuadroStatus(), pedido, lido);
+    if (!paralela) FechaPorta(SlotImpressora);
+    if (d != Desfecho::Resposta) return Offline();
+    if (paralela || lpt)
+        LogPacote("Pacote Kelt ASCII(LPT):[ ", "Pacote Kelt HEX(LPT):  [ ", bytes);
+    else
+        LogPacote("Pacote Kelt ASCII:[ ", "Pacote Kelt HEX:  [ ", bytes);
+    DefineErro(Falha::Nenhuma);
+    if (resposta) *resposta = lido;
+    return 1;
 }
 
 // Runs `corpo` holding the command lock: another thread's command waits its turn.
@@ -129,32 +128,12 @@ int RecusaValor(const char* exportacao) {
 
 int EnviaPacoteKelt(const std::string& texto, bool esperaCts) {
     if (!FamiliaKelt()) return InformaComandoInexistente(kTagKelt);
-    return ComTrava([&] { return EnviaPacoteTravado(texto, esperaCts); });
+    return ComTrava([&] { return EnviaTravado(texto, esperaCts, false); });
 }
 
 int EnviaComandoKelt(const std::string& bytes) {
     if (!FamiliaKelt()) return InformaComandoInexistente(kTagKelt);
-    return ComTrava([&] {
-        RelePortaConfigurada();
-        if (Config().FamiliaModelo == FamiliaKeltParalela) {
-            LogPortaUtilizada();
-            if (!CarregaInpOut()) return SemInpOut();
-            for (std::size_t i = 0; i < bytes.size(); ++i) {
-                const auto c = static_cast<unsigned char>(bytes[i]);
-                if (LogLigado()) GravaLog("[", std::to_string(i), "]=", DoisHex(c));
-                if (!EnviaByteLpt(c)) return Offline();
-            }
-        } else {
-            int resultado = AbreSerial();
-            if (resultado != 1) return resultado;
-            const bool escreveu = CanalDoSlot(SlotImpressora).Escreve(bytes);
-            FechaPorta(SlotImpressora);  // always, whatever the keep-open flag
-            if (!escreveu) return Offline();
-        }
-        LogPacote("Pacote Kelt ASCII(LPT):[ ", "Pacote Kelt HEX(LPT):  [ ", bytes);
-        DefineErro(Falha::Nenhuma);
-        return 1;
-    });
+    return ComTrava([&] { return EnviaTravado(bytes, false, true); });
 }
 
 int LeStatusKelt(int tipo) {
@@ -163,8 +142,7 @@ int LeStatusKelt(int tipo) {
             const std::string pedido =
                 tipo == StatusGaveta ? std::string("\x10\x04\x01", 3) : std::string("\x10\x04\x04", 3);
             std::string resposta;
-            const int enviado = EnviaPacoteTravado(pedido, false, &resposta);
-            FechaPorta(SlotImpressora);
+            const int enviado = EnviaTravado(pedido, false, false, &resposta);
             if (enviado != 1) return enviado;  // -5 the port did not open, 0 (-10) no answer
             if (LogLigado()) {
                 GravaLog("Pacote Rec  ASCII:[ ", resposta, " ]");
