@@ -162,8 +162,11 @@ Desfecho Troca(const Linha& linha, const Enquadramento& quadro, const Pedido& pe
         }
         const std::int64_t agora = plataforma::Monotonico();
         const bool talvez = !tem && quadro.Examina(recebido).tipo == Exame::Talvez;
-        bool acabou = tem ? silencio == 0 || agora >= fimDoSilencio : agora >= limite;
-        const std::int64_t prazo = tem      ? fimDoSilencio
+        // Replies that keep coming (each restarting the quiet) end at the deadline plus one quiet.
+        const std::int64_t fimDuro = limite + silencio;
+        const bool acabou =
+            tem ? silencio == 0 || agora >= std::min(fimDoSilencio, fimDuro) : agora >= limite;
+        const std::int64_t prazo = tem      ? std::min(fimDoSilencio, fimDuro)
                                    : talvez ? std::min(limite, agora + kQuietoTalvezMs)
                                             : limite;
         if (!acabou) {
@@ -181,7 +184,7 @@ Desfecho Troca(const Linha& linha, const Enquadramento& quadro, const Pedido& pe
             // The wait ran to `prazo` with nothing new.
         }
         if (tem) {
-            if (!recebido.empty()) {
+            if (!recebido.empty() || (silencio > 0 && plataforma::Monotonico() < fimDoSilencio)) {
                 // Bytes came after the reply within its quiet: the reply was not one.
                 descartes.Anota(
                     "Bytes ap\xF3"

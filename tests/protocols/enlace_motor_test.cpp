@@ -352,6 +352,7 @@ TEST_F(TrocaDeArquivos, EachVersionOfTheStatusFileIsReadWhole) {
     for (const Caso& c : casos) {
         std::thread relay([&] {
             const std::string q = EsperaComando();
+            std::filesystem::remove(comando);  // the next case waits for its own
             bool primeira = true;
             for (const std::string& v : c.versoes(q)) {
                 if (!primeira) std::this_thread::sleep_for(std::chrono::milliseconds(300));
