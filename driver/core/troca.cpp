@@ -116,7 +116,7 @@ Desfecho Troca(const Linha& linha, const Enquadramento& quadro, const Pedido& pe
 
     const std::int64_t limite = plataforma::Monotonico() + pedido.tempoMs;
     const std::int64_t silencio = std::max(quadro.SilencioAposMs(), pendente ? kQuietoMs : 0);
-    std::string recebido;
+    std::string recebido, novo;
     bool tem = false;  // `resposta` holds a whole reply
     std::int64_t fimDoSilencio = 0;
     auto falha = [&](Desfecho d) {
@@ -171,12 +171,12 @@ Desfecho Troca(const Linha& linha, const Enquadramento& quadro, const Pedido& pe
                                             : limite;
         if (!acabou) {
             ++contagem.leituras;
-            std::string novo;
+            novo.clear();  // its room is kept from read to read
             const FimLeitura fim = canal.Le(novo, substitui ? kMaximoInteiro : kTamanhoLeitura, prazo);
             if (fim == FimLeitura::Fim) return falha(Desfecho::Caiu);
             if (fim == FimLeitura::Dados) {
                 if (substitui)
-                    recebido = std::move(novo);
+                    recebido.swap(novo);
                 else
                     recebido += novo;
                 continue;
