@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/core/formatadores.h"
+#include "driver/core/porta.h"
 #include "driver/core/registro.h"
 #include "platform/relogio.h"
 
@@ -90,6 +91,27 @@ bool Escreve(Canal& canal, const Pedido& p) {
 }
 
 }  // namespace
+
+namespace {
+std::mutex& TravaDaLinha(int slot) {
+    static std::mutex travas[2];
+    return travas[slot == SlotBalanca ? 1 : 0];
+}
+bool& DentroDaLinha(int slot) {
+    thread_local bool dentro[2] = {false, false};
+    return dentro[slot == SlotBalanca ? 1 : 0];
+}
+}  // namespace
+
+VezDaLinha::VezDaLinha(int slot) : dentro_(DentroDaLinha(slot)) {
+    if (dentro_) return;
+    trava_ = std::unique_lock<std::mutex>(TravaDaLinha(slot));
+    dentro_ = true;
+}
+
+VezDaLinha::~VezDaLinha() {
+    if (trava_.owns_lock()) dentro_ = false;
+}
 
 ContagemTrocas& TrocasDestaThread() {
     thread_local ContagemTrocas c;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,22 @@ struct Linha {
     Canal* canal = nullptr;
     // The last exchange ended without its reply: it may still come.
     bool* respostaPendente = nullptr;
+};
+
+// The turn on a line of its own (the scale's; the printer's lines take the command lock,
+// ComandoExclusivo): another thread waits for it; a call from inside a turn of this same
+// thread gets none (Recusada) instead of waiting for itself.
+class VezDaLinha {
+  public:
+    explicit VezDaLinha(int slot);
+    ~VezDaLinha();
+    VezDaLinha(const VezDaLinha&) = delete;
+    VezDaLinha& operator=(const VezDaLinha&) = delete;
+    bool Recusada() const { return !trava_.owns_lock(); }
+
+  private:
+    bool& dentro_;
+    std::unique_lock<std::mutex> trava_;
 };
 
 // One request and its reply on an open line, under the caller's lock of that line.

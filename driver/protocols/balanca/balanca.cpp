@@ -1,7 +1,5 @@
 #include "driver/protocols/balanca/balanca.h"
 
-#include <mutex>
-
 #include "driver/core/canal.h"
 #include "driver/core/erros.h"
 #include "driver/core/exclusao.h"
@@ -9,7 +7,6 @@
 #include "driver/core/porta.h"
 #include "driver/core/registro.h"
 #include "driver/core/troca.h"
-#include "platform/relogio.h"
 
 namespace tarvo::balanca {
 
@@ -25,13 +22,6 @@ constexpr std::int64_t kEsperaMs = 1000;
 constexpr std::size_t kMaximoResposta = 1024;
 // The weight is as wide as the scale's status texts.
 constexpr std::size_t kLarguraPeso = 5;
-
-std::mutex& TravaBalanca() {
-    static std::mutex m;
-    return m;
-}
-// This thread is inside a reading (a host callback re-entered the library).
-thread_local bool tLendo = false;
 
 // The payload is a weight of five digits or one of the three status texts; anything else (a
 // stray byte, an STX or a NUL inside, a digit too many) is no weight at all.
@@ -83,13 +73,10 @@ std::string PayloadBalanca(const std::string& resposta) {
 }
 
 Leitura LeBalanca(const std::string& porta, const std::string& velocidade) {
-    // Refused at once, as the printer's: the lock is this thread's already.
-    if (tLendo) return {0, {}, true};
-    std::lock_guard<std::mutex> trava(TravaBalanca());
-    tLendo = true;
-    struct Fim {
-        ~Fim() { tLendo = false; }
-    } fim;
+    // Two readings never overlap; one from inside a reading of this thread is refused at
+    // once, as the printer's.
+    const VezDaLinha vez(SlotBalanca);
+    if (vez.Recusada()) return {0, {}, true};
     Slot& slot = SlotDaPorta(SlotBalanca);
     slot.dispositivo = NomeDispositivoCom(porta);
     GravaVersaoLog();
