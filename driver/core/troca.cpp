@@ -61,9 +61,9 @@ bool EsperaCts(Canal& canal) {
 // Before a request: when the last exchange lost its reply, what comes is dropped until the
 // line has been quiet for a moment (so that the late reply is not taken for this request's);
 // then whatever waits is dropped. False when the line does not go quiet in bounded time.
-bool Drena(const Linha& linha, Descartes& descartes) {
+bool Drena(const Linha& linha, bool aguardaQuieto, Descartes& descartes) {
     Canal& canal = *linha.canal;
-    if (*linha.respostaPendente) {
+    if (*linha.respostaPendente && aguardaQuieto) {
         const std::int64_t limite = plataforma::Monotonico() + kMaximoQuietoMs;
         std::int64_t quieto = plataforma::Monotonico() + kQuietoMs;
         std::string lixo;
@@ -130,7 +130,7 @@ Desfecho Troca(const Linha& linha, const Enquadramento& quadro, const Pedido& pe
     // A reply lost in the exchange before may come now, ahead of this one's: then a reply is
     // taken only once the line has been quiet after it, and a later one replaces it.
     const bool pendente = quadro.SemNumero() && *linha.respostaPendente;
-    if (pedido.tempoMs > 0 && !Drena(linha, descartes)) return Desfecho::Tagarela;
+    if (pedido.tempoMs > 0 && !Drena(linha, pedido.aguardaQuieto, descartes)) return Desfecho::Tagarela;
     if (pedido.esperaCts && !EsperaCts(canal)) return Desfecho::SemCts;
     if (!Escreve(canal, pedido)) return Desfecho::NaoEscrito;
     GravaLog(std::string(pedido.quadro));

@@ -46,6 +46,9 @@ struct Pedido {
     std::size_t primeiraParte = 0;  // when the frame is longer: written in two pieces
     std::int64_t tempoMs = 0;       // how long the reply is awaited; 0: no reply
     bool esperaCts = false;         // CTS is awaited (up to 2 s) before writing
+    // After a lost reply the line's quiet is awaited before the request; a retry that follows
+    // at once leaves it to the quiet after the reply.
+    bool aguardaQuieto = true;
 };
 
 enum class Desfecho {

@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 enum class Modo {
     Propria,         // its own reply at once
     Nada,            // no reply
-    Atrasada,        // the first request's reply, after the line's time-out (the others: nothing)
+    Atrasada,        // the first request's reply, once the call gave up (the others: nothing)
     AtrasadaDepois,  // the reply the phase before never got, then its own
     Estranho,        // its own reply with a stray byte inside
     Ruido,           // noise, then its own reply
@@ -43,8 +43,7 @@ enum class Modo {
 // How one line frames its requests and replies.
 struct Linha {
     const char* nome;
-    const char* modelo;  // ModeloImp
-    int tempoMs;         // how long a call waits in all before it gives up
+    const char* modelo;                                        // ModeloImp
     std::function<std::size_t(const std::string&)> fimPedido;  // end of the first request, or npos
     // The reply to a request carrying value `v` ("A" the earlier one, "B" this one); `estranho`
     // puts a stray byte inside it, `alheia` makes it the reply to another request.
@@ -63,7 +62,7 @@ std::string QuadroTxt(const std::string& pacote, const std::string& dados) {
 }
 
 const Linha kLinhas[] = {
-    {"Parametros", "TARVO_VESK", 5000, FimChaves,
+    {"Parametros", "TARVO_VESK", FimChaves,
      [](const std::string& pedido, char v, bool estranho, bool alheia) {
          int pacote = std::stoi(pedido.substr(1, pedido.find(';') - 1));
          if (alheia || v == 'A') pacote = pacote > 1 ? pacote - 1 : 255;
@@ -78,7 +77,7 @@ const Linha kLinhas[] = {
                                                                      "NomeInteiro=\"COO\"", b);
          return std::to_string(r) + (r == 1 ? std::string(":") + b : "");
      }},
-    {"Numerica", "TARVO_LISKO", 10000,
+    {"Numerica", "TARVO_LISKO",
      [](const std::string& t) {
          const std::size_t f = t.find('\x03');
          return f == std::string::npos ? f : f + 1;
@@ -94,7 +93,7 @@ const Linha kLinhas[] = {
          const int r = t.Chama<int(char*)>("Tarvo_NumeroCupom", b);
          return std::to_string(r) + (r == 1 ? std::string(":") + b : "");
      }},
-    {"NaoFiscal", "TARVO_KELT_SERIAL", 2000,
+    {"NaoFiscal", "TARVO_KELT_SERIAL",
      [](const std::string& t) { return t.size() >= 3 ? std::size_t{3} : std::string::npos; },
      [](const std::string&, char v, bool estranho, bool) {
          // The drawer's status: 0x04 closed (1), 0x00 open (2).
@@ -103,7 +102,7 @@ const Linha kLinhas[] = {
          return r;
      },
      [](teste::Tarvo& t) { return std::to_string(t.Chama<int()>("Kelt_VerificaEstadoGaveta")); }},
-    {"Balanca", "TARVO_KELT_SERIAL", 4000,
+    {"Balanca", "TARVO_KELT_SERIAL",
      [](const std::string& t) { return t.empty() ? std::string::npos : std::size_t{1}; },
      [](const std::string&, char v, bool estranho, bool) {
          std::string peso = v == 'A' ? "00111" : "00222";
@@ -143,7 +142,14 @@ class Aparelho {
         Fecha();
     }
 
+    // The next phase: a reply held back until the call gave up goes out first.
     void Fase(Modo modo) {
+        std::string tardia;
+        {
+            std::lock_guard<std::mutex> g(m_);
+            tardia.swap(tardia_);
+        }
+        Escreve(tardia);
         {
             std::lock_guard<std::mutex> g(m_);
             modo_ = modo;
@@ -156,7 +162,7 @@ class Aparelho {
   private:
     void Escreve(const std::string& b) {
         std::lock_guard<std::mutex> g(escrita_);
-        if (mestre_ >= 0) (void)!::write(mestre_, b.data(), b.size());
+        if (mestre_ >= 0 && !b.empty()) (void)!::write(mestre_, b.data(), b.size());
     }
     void Fecha() {
         std::lock_guard<std::mutex> g(escrita_);
@@ -234,8 +240,10 @@ class Aparelho {
             case Modo::Tagarela:
                 break;
             case Modo::Atrasada:
-                if (k == 1)
-                    Mais(std::chrono::milliseconds(linha_.tempoMs + 300), r(pedido, 'A', false, false));
+                if (k == 1) {
+                    std::lock_guard<std::mutex> g(m_);
+                    tardia_ = r(pedido, 'A', false, false);
+                }
                 break;
             case Modo::AtrasadaDepois:
                 Escreve(r(pedido, 'A', false, false));
@@ -263,6 +271,7 @@ class Aparelho {
     std::mutex m_, escrita_;
     std::condition_variable cv_;
     std::multimap<std::chrono::steady_clock::time_point, std::string> devidas_;
+    std::string tardia_;
     Modo modo_ = Modo::Propria;
     int pedidos_ = 0;
     bool para_ = false, tagarela_ = false;

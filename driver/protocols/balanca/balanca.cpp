@@ -91,9 +91,10 @@ Leitura LeBalanca(const std::string& porta, const std::string& velocidade) {
     std::string texto;
     Desfecho d = Desfecho::SemResposta;
     for (int i = 0; i < kTentativas && d != Desfecho::Resposta; ++i) {
-        // A late answer to an earlier request is let pass before each request (and a reply
-        // that comes right behind it replaces it): the weight read is one sent after a request.
-        d = Troca(linha, QuadroBalanca(), {enq, 0, kEsperaMs, false}, texto);
+        // A late answer to an earlier reading is let pass before the first request; within the
+        // reading, a reply that comes right behind another replaces it: the weight read is one
+        // sent after a request.
+        d = Troca(linha, QuadroBalanca(), {enq, 0, kEsperaMs, false, i == 0}, texto);
         if (LogLigado()) {
             GravaLog("Pacote Balanca ASCII:[ ", texto, " ]");
             GravaLog("Pacote Balanca HEX  :[ ", HexaString(texto), " ]");
