@@ -66,7 +66,7 @@ class CanalArquivos final : public Canal {
             status_ = nome + "STATUS.TXT";
             vigia_ = std::make_unique<plataforma::VigiaArquivo>(status_);
         }
-        entregues_ = 0;
+        entregue_.clear();
         aberto_ = true;
         return true;
     }
@@ -74,7 +74,7 @@ class CanalArquivos final : public Canal {
     void Fecha() override { aberto_ = false; }
     void Descarta() override {
         ApagaArquivo(status_);
-        entregues_ = 0;
+        entregue_.clear();
     }
     bool Cts() const override { return true; }
     bool Escreve(std::string_view bytes) override {
@@ -88,34 +88,34 @@ class CanalArquivos final : public Canal {
     FimLeitura Le(std::string& destino, std::size_t maximo, std::int64_t prazo) override {
         if (!aberto_) return FimLeitura::Fim;
         for (;;) {
-            if (Novos(destino, maximo)) return FimLeitura::Dados;
+            if (Mudou(destino, maximo)) return FimLeitura::Dados;
             if (plataforma::Monotonico() >= prazo) return FimLeitura::Prazo;
             vigia_->Espera(prazo, kIntervaloArquivoMs);
         }
     }
 
   private:
-    // Appends the bytes of the first line of STATUS.TXT not handed over yet (at most
-    // `maximo`); the line end and whatever follows it are never handed over.
-    bool Novos(std::string& destino, std::size_t maximo) {
+    // Hands over the whole first line of STATUS.TXT (at most `maximo` bytes) when it differs
+    // from the one handed over last: a file replaced or rewritten in place is read afresh,
+    // never from where an earlier version ended.
+    bool Mudou(std::string& destino, std::size_t maximo) {
         if (maximo == 0 || !vigia_->Existe()) return false;
         std::ifstream f(status_, std::ios::binary);
         if (!f) return false;
-        f.seekg(static_cast<std::streamoff>(entregues_));
-        std::string pedaco(maximo, '\0');
-        f.read(pedaco.data(), static_cast<std::streamsize>(maximo));
-        pedaco.resize(static_cast<std::size_t>(f.gcount()));
-        const std::size_t fim = pedaco.find_first_of("\r\n");
-        if (fim != std::string::npos) pedaco.resize(fim);
-        if (pedaco.empty()) return false;
-        destino += pedaco;
-        entregues_ += pedaco.size();
+        std::string linha(maximo, '\0');
+        f.read(linha.data(), static_cast<std::streamsize>(maximo));
+        linha.resize(static_cast<std::size_t>(f.gcount()));
+        const std::size_t fim = linha.find_first_of("\r\n");
+        if (fim != std::string::npos) linha.resize(fim);
+        if (linha.empty() || linha == entregue_) return false;
+        entregue_ = linha;
+        destino += linha;
         return true;
     }
 
     std::string comando_, status_;
     std::unique_ptr<plataforma::VigiaArquivo> vigia_;
-    std::size_t entregues_ = 0;
+    std::string entregue_;
     bool aberto_ = false;
 };
 

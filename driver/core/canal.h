@@ -46,7 +46,8 @@ class Canal {
     virtual FimLeitura Le(std::string& destino, std::size_t maximo, std::int64_t prazo) = 0;
 
     // True when the link takes a frame only whole, in one Escreve (the file exchange: one
-    // write is one command file); a serial line takes it in as many writes as the engine likes.
+    // write is one command file), and hands its reply over only whole, each Le the whole of
+    // it anew; a serial line takes and gives bytes in as many pieces as come.
     virtual bool QuadroInteiro() const { return false; }
 };
 
@@ -56,8 +57,9 @@ std::unique_ptr<Canal> NovoCanalSerial();
 // The file exchange of printers reached through another program (ConfigRede=1): Abre takes
 // the work folder (ending in "/"), false when it does not exist; Descarta deletes
 // "STATUS.TXT"; Escreve writes the frame and CR LF as "COMANDO.TXT" (logging the folder
-// setting and the file); Le hands over the first line of "STATUS.TXT" as it appears, waiting on
-// file-system notifications with a timed look as the fallback.
+// setting and the file); Le hands over the whole first line of "STATUS.TXT" each time it
+// differs from the last one handed over, waiting on file-system notifications with a timed
+// look as the fallback.
 std::unique_ptr<Canal> NovoCanalArquivos();
 
 // Which channel a port slot gets when it is opened: the serial port unless a test has

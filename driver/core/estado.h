@@ -12,8 +12,6 @@ struct EstadoDriver {
     std::string NomeOperador;
     // The print capture keeps the printer port open across commands.
     bool CapturaMantemPortaAberta = false;
-    // The non-fiscal printer keeps its port open across sends.
-    bool KeltMantemPortaAberta = false;
 
     // Switches of the fiscal files.
     bool EmiteLMF_RFD = true;

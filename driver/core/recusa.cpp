@@ -59,6 +59,17 @@ std::string ValorDoChamador(const std::string& texto, const char* parametro, int
     return NumeroDoChamador(texto, parametro, false, true, digitos);
 }
 
+std::string NumeroExigido(const std::string& texto, const char* parametro, bool sinal, bool decimal,
+                          int digitos) {
+    std::string t = NumeroDoChamador(texto, parametro, sinal, decimal, digitos);
+    if (t.empty()) Recusa(parametro);
+    return t;
+}
+
+std::string ValorExigido(const std::string& texto, const char* parametro, int digitos) {
+    return NumeroExigido(texto, parametro, false, true, digitos);
+}
+
 void LimitaInteiro(long long valor, long long minimo, long long maximo, const char* nome) {
     const std::string prefixo = std::string("Parametro invalido: ") + nome;
     if (valor > maximo) throw TextoRecusado(prefixo + " acima de " + std::to_string(maximo));

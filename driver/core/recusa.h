@@ -36,6 +36,12 @@ std::string NumeroDoChamador(const std::string& texto, const char* parametro, bo
 // An amount, price or quantity: a decimal number without a sign.
 std::string ValorDoChamador(const std::string& texto, const char* parametro, int digitos = kDigitosValor);
 
+// The same for a number the command cannot do without: an empty (or blank) text is refused
+// too, instead of going out as "Nome=" with nothing after it.
+std::string NumeroExigido(const std::string& texto, const char* parametro, bool sinal = false,
+                          bool decimal = false, int digitos = 0);
+std::string ValorExigido(const std::string& texto, const char* parametro, int digitos = kDigitosValor);
+
 // Refuses (throws TextoRecusado) an integer argument outside [minimo, maximo].
 void LimitaInteiro(long long valor, long long minimo, long long maximo, const char* nome);
 

@@ -46,15 +46,17 @@ TEST_F(Balanca, TheFourAnswersAndTheirMessages) {
     });
 }
 
-TEST_F(Balanca, AnAnswerLongerThanTheBufferIsCut) {
+// A weight is five digits: an answer longer than that (or than the buffer) is no weight, and
+// the buffer is left as it was.
+TEST_F(Balanca, AnAnswerLongerThanAWeightIsNoWeight) {
     Ini("TARVO_KELT_SERIAL");
     Roda([](Contexto& c) {
         c.balanca.Define(ModoBalanca::Peso, std::string(200, '7'));
         char peso[64 + 16];
         std::memset(peso, '#', sizeof peso);
-        EXPECT_EQ(K(c.t, Tarvo_LeBalanca, "COM3", "", peso), 1);
-        EXPECT_EQ(std::string(peso), std::string(63, '7'));
-        for (std::size_t i = 64; i < sizeof peso; ++i) EXPECT_EQ(peso[i], '#') << i;
+        EXPECT_EQ(K(c.t, Tarvo_LeBalanca, "COM3", "", peso), 0);
+        EXPECT_EQ(c.t.UltimoErro().first, -1);
+        for (std::size_t i = 0; i < sizeof peso; ++i) EXPECT_EQ(peso[i], '#') << i;
     });
 }
 

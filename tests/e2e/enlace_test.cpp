@@ -79,11 +79,16 @@ TEST_F(EnlaceSemPrazo, NoiseBeforeAndAfterAReplyIsIgnored) {
     });
 }
 
-TEST_F(EnlaceSemPrazo, AWrongLengthIsTakenAfterAShortQuietNotTheTimeOut) {
+// A byte lost or added inside a reply shows as a length that does not match: the reply is
+// no reply (never a changed value), known after a short quiet, not the time-out.
+TEST_F(EnlaceSemPrazo, AWrongLengthIsACommunicationFailureAfterAShortQuietNotTheTimeOut) {
     Roda("", [](Tarvo& t, Emulador& e) {
         ASSERT_EQ(teste::Comando(t, "AvancaPapel", "Avanco=30"), 1);
         e.ComprimentoErrado(1);
         int r = 0;
+        EXPECT_EQ(Leitura(t, "LeTexto", "NomeTexto=\"Modelo\"", r), "");
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(t.UltimoErro().first, -1);
         EXPECT_EQ(Leitura(t, "LeTexto", "NomeTexto=\"Modelo\"", r), "ValorTexto=\"RIX 4000\"");
         EXPECT_EQ(r, 1);
     });
@@ -207,6 +212,20 @@ TEST_F(TextosDoChamador, NumbersThatAreNoNumbersAreRefusedAndNothingIsSent) {
         recusado("opening of the day", CHAMA(c, Tarvo_AberturaDoDia, "abc", "Dinheiro"));
         recusado("feed INT_MAX", CHAMA(c, Tarvo_AvancaCorta, INT_MAX, 9));
         recusado("line spacing 256", CHAMA(c, Tarvo_EspacoEntreLinhas, 256));
+        // An empty number where the command gives it no meaning: refused, not sent as "Nome=".
+        recusado("empty item", CHAMA(c, Tarvo_CancelaItemGenerico, ""));
+        recusado("null item", CHAMA(c, Tarvo_CancelaItemGenerico, nullptr));
+        recusado("empty item of a discount", CHAMA(c, Tarvo_AcrescimoDescontoItemMFD, " ", "D", "$", "1,00"));
+        recusado("empty non-fiscal item", CHAMA(c, Tarvo_CancelaItemNaoFiscalMFD, ""));
+        recusado("empty reductions", CHAMA(c, Tarvo_LeituraMemoriaFiscalReducao, "", "", "c"));
+        recusado("null price",
+                 CHAMA(c, Tarvo_VendeItemDepartamento, "1", "ARROZ", "FF", nullptr, "1", "0", "0", "", "UN"));
+        recusado("empty quantity",
+                 CHAMA(c, Tarvo_VendeItemDepartamento, "1", "ARROZ", "FF", "1,00", "", "0", "0", "", "UN"));
+        recusado("empty rate", CHAMA(c, Tarvo_VendeItem, "1", "A", "", "UN", "1", 2, "1,00", "$", "0"));
+        recusado("empty report", CHAMA(c, Tarvo_AbreRelatorioGerencialMFD, ""));
+        recusado("empty reversal amount", CHAMA(c, Tarvo_EstornoFormasPagamento, "Dinheiro", "Cheque", ""));
+        recusado("empty totaliser", CHAMA(c, Tarvo_EfetuaRecebimentoNaoFiscalMFD, "", "1,00"));
         // A number with blanks around it, a sign or a decimal comma where they belong is fine.
         PASSO(c, 1, Tarvo_VendeItemDepartamento, "1", "ARROZ", "FF", " 1,50 ", "1", "0", "0", " ", "UN");
         CHAMA(c, Tarvo_VendeItem, "2", "B", "FF", "UN", "1.234,5", 2, "1.234,56", "$", "0");

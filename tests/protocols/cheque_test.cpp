@@ -38,7 +38,8 @@ TEST_F(Documentos, AChequeCarriesItsTextsAndTheBankLayout) {
     Carrega(kComCheque);
     teste::EscreveArquivo(home / "cheques.ini",  // found whatever its letter case
                           "[001]\r\nObservacao=Banco um\r\nHPosAno=45\r\nHPosValor=60\r\nVPosValor=2\r\n"
-                          "HPosCidade=\r\nVPosCidade=x 1\r\n[002]\r\nHPosAno=40\r\n");
+                          "HPosCidade=\r\nVPosCidade=x 1\r\nHPosDia=+0\r\nVPosMsgLinha1=-1\r\n"
+                          "[002]\r\nHPosAno=40\r\n");
     Roteiro impressora(dev.Caminho(), "COM1", Roteiro::Sucesso());
     const std::string mensagem = std::string(80, 'a') + std::string(20, 'b');
     EXPECT_EQ(Tarvo_ImprimeCheque("001", "12345", " Jo\xE3o \"Silva\" ", "  Porto Alegre  ", "311210",

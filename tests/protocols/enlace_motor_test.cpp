@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "comum/ambiente.h"
@@ -89,17 +90,34 @@ TEST_F(Quadros, NoiseBeforeTheReplyEvenWithABraceIsIgnored) {
     EXPECT_EQ(TrocasDestaThread().limites, antes.limites);
 }
 
-TEST_F(Quadros, ABraceEndedTextWhoseLengthDoesNotMatchIsTakenAfterAShortQuiet) {
+TEST_F(Quadros, ABraceEndedTextWhoseLengthDoesNotMatchIsMalformedAfterAShortQuiet) {
     Carrega();
     Roteiro impressora(dev.Caminho(), "COM1", [](const std::string& q) {
         return teste::Resposta{{"{" + Roteiro::Pacote(q) + ";0;ValorInteiro=42;99}"}};
     });
     const ContagemTrocas antes = TrocasDestaThread();
-    EXPECT_EQ(EnviaComandoTxt("LeInteiro", "NomeInteiro=\"COO\""), 1);
-    EXPECT_EQ(Resposta().ValorResposta, "42");
+    EXPECT_EQ(EnviaComandoTxt("LeInteiro", "NomeInteiro=\"COO\""), 0);
+    EXPECT_EQ(Erro().UltimoRetorno, -1);
     // Ended by the short quiet, not by the five-second time-out.
     EXPECT_EQ(TrocasDestaThread().silencios, antes.silencios + 1);
     EXPECT_EQ(TrocasDestaThread().limites, antes.limites);
+}
+
+// A reading that fails without a reply hands back nothing: never the reply of an earlier
+// command (another thread's, in a host with threads).
+TEST_F(Quadros, AFailedReadingHandsBackNoEarlierReply) {
+    Carrega();
+    bool responde = true;
+    Roteiro impressora(dev.Caminho(), "COM1", [&](const std::string& q) {
+        return responde ? teste::Resposta{{Ok(q, "ValorInteiro=5")}} : teste::Resposta{};
+    });
+    char b[256] = {};
+    EXPECT_EQ(Tarvo_ExecutaLeitura("LeInteiro", "NomeInteiro=\"COO\"", b), 1);
+    EXPECT_STREQ(b, "ValorInteiro=5");
+    responde = false;
+    EXPECT_EQ(Tarvo_ExecutaLeitura("LeInteiro", "NomeInteiro=\"CRO\"", b), 0);
+    EXPECT_STREQ(b, "");
+    EXPECT_EQ(Erro().UltimoRetorno, -1);
 }
 
 TEST_F(Quadros, AReplyOver64KiBEndsTheCommandAtOnce) {
@@ -306,6 +324,53 @@ TEST_F(TrocaDeArquivos, HalfALineIsNotAReplyAndSilenceIsAFailureAfterTheTimeOut)
     EXPECT_EQ(EnviaComandoTxt("LeInteiro", "NomeInteiro=\"CRZ\""), 0);
     EXPECT_EQ(TrocasDestaThread().limites, antes.limites + 1);
     EXPECT_EQ(Erro().UltimoRetorno, -1);
+}
+
+// STATUS.TXT replaced or rewritten in place: each version is read whole, never from where an
+// earlier one ended. The previous packet's late reply is passed over; a version cut short,
+// then rewritten, gives the final reply.
+TEST_F(TrocaDeArquivos, EachVersionOfTheStatusFileIsReadWhole) {
+    struct Caso {
+        const char* nome;
+        std::function<std::vector<std::string>(const std::string& q)> versoes;  // written 300 ms apart
+        bool substitui;  // a new file renamed into place, or the same one rewritten
+    } casos[] = {
+        {"late reply, then its own",
+         [](const std::string& q) {
+             const std::string anterior = std::to_string(std::stoi(Roteiro::Pacote(q)) - 1);
+             return std::vector<std::string>{Roteiro::Quadro(anterior, "0", "ValorInteiro=7"),
+                                             Ok(q, "ValorInteiro=9")};
+         },
+         true},
+        {"rewritten in place",
+         [](const std::string& q) {
+             const std::string r = Ok(q, "ValorInteiro=9");
+             return std::vector<std::string>{r.substr(0, 18) + "99", r};
+         },
+         false},
+    };
+    for (const Caso& c : casos) {
+        std::thread relay([&] {
+            const std::string q = EsperaComando();
+            std::filesystem::remove(comando);  // the next case waits for its own
+            bool primeira = true;
+            for (const std::string& v : c.versoes(q)) {
+                if (!primeira) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                primeira = false;
+                if (c.substitui) {
+                    teste::EscreveArquivo(status + ".tmp", v + "\r\n");
+                    std::filesystem::rename(status + ".tmp", status);
+                } else {
+                    teste::EscreveArquivo(status, v + (v.back() == '}' ? "\r\n" : ""));
+                }
+            }
+        });
+        const ContagemTrocas antes = TrocasDestaThread();
+        EXPECT_EQ(EnviaComandoTxt("LeInteiro", "NomeInteiro=\"CRZ\""), 1) << c.nome;
+        relay.join();
+        EXPECT_EQ(Resposta().ValorResposta, "9") << c.nome;
+        EXPECT_EQ(TrocasDestaThread().limites, antes.limites) << c.nome;  // not after the time-out
+    }
 }
 
 TEST_F(TrocaDeArquivos, WaitingForTheReplySleepsOnTheNotifications) {

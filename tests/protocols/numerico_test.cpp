@@ -6,9 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "comum/ambiente.h"
 #include "driver/core/canal.h"
 #include "driver/core/configuracao.h"
 #include "driver/core/porta.h"
@@ -47,7 +49,7 @@ TEST(RespostaNumerica, MarkerCodeAndValueAreReadFromTheFrame) {
     r = AnalisaRespostaNum(STX + "S3400" + "000123" + ETX, 34);
     EXPECT_TRUE(r.sucesso);
     EXPECT_EQ(r.valor, "000123");
-    r = AnalisaRespostaNum(STX + "S3200" + "0100020000XYZ" + ETX, 32);
+    r = AnalisaRespostaNum(STX + "S3200" + "0100020000" + ETX, 32);
     EXPECT_EQ(r.valor, "0100020000");
     r = AnalisaRespostaNum(STX + "S1000" + "00" + ETX, 10);
     EXPECT_FALSE(r.sucesso);  // "S" is no success for a command that reads nothing
@@ -69,6 +71,43 @@ TEST(RespostaNumerica, FramesEndAtTheirEtxAndALaterStxStartsOver) {
     EXPECT_FALSE(r.valida);
     r = AnalisaRespostaNum(STX + "S3200" + "01000" + ETX, 32);  // status cut short
     EXPECT_FALSE(r.valida || r.sucesso);
+}
+
+// A reply out of its command's shape is no reply: a stray byte inside, an ETX that cuts it,
+// a control byte, a value of another width; a whole reply naming another command number is
+// a late reply to an earlier command.
+TEST(RespostaNumerica, AReplyOutOfItsShapeIsMalformedAndAnotherCommandsIsForeign) {
+    struct Caso {
+        std::string bytes, comando;
+        bool valida, alheia;
+    } casos[] = {
+        {STX + "S3400" + "000026" + ETX, "34M41", true, false},
+        {STX + "S3400" + "0700026" + ETX, "34M41", false, false},            // a stray digit inside
+        {STX + "S3400" + "0000" + ETX + "26" + ETX, "34M41", false, false},  // a stray ETX
+        {STX + "S3400" +
+             "00\x16"
+             "00026" +
+             ETX,
+         "34M41", false, false},                                  // a control byte
+        {STX + "S3400" + "00002A" + ETX, "34M41", false, false},  // a letter among digits
+        {STX + "S3300" + "131220261005" + ETX, "33", true, false},
+        {STX + "S3300" + "13122026100" + ETX, "33", false, false},
+        {STX + "+1000" + "007" + ETX, "10", false, false},   // a code too long
+        {STX + "+1x00" + "00" + ETX, "10", false, false},    // no command number
+        {STX + "S3400" + "000026" + ETX, "33", true, true},  // command 34's reply
+        {STX + "+1000" + "00" + ETX, "14", true, true},      // command 10's reply
+        {STX + "S3300" + "131220261005" + ETX, "34M41", true, true},
+    };
+    for (const Caso& c : casos) {
+        const LeituraResposta r =
+            AnalisaRespostaNum(c.bytes, std::stoi(c.comando.substr(0, 2)), FormaDaLeitura(c.comando));
+        EXPECT_TRUE(r.completa);
+        EXPECT_EQ(r.valida, c.valida) << c.comando << " " << c.bytes;
+        EXPECT_EQ(r.alheia, c.alheia) << c.comando << " " << c.bytes;
+        if (!r.valida) {
+            EXPECT_FALSE(r.sucesso);
+        }
+    }
 }
 
 TEST(MensagemNumerica, TheTableTextsByteForByte) {
@@ -268,6 +307,21 @@ TEST_F(MotorNumerico, AStreamWithoutAnEndStaysBounded) {
     EXPECT_EQ(EnviaComandoNum("10"), 1);
 }
 
+// A babbling line that the next command's drain and wait drop: the log keeps a bounded part
+// of what was dropped, not the hex of every byte.
+TEST_F(MotorNumerico, TheLogKeepsABoundedPartOfTheDroppedInput) {
+    teste::PastaTemporaria pasta;
+    const auto antes = std::filesystem::current_path();
+    std::filesystem::current_path(pasta.Caminho());
+    Config().Homologar = true;
+    EXPECT_EQ(EnviaComandoNum("10"), 0);  // no reply: the next command drains first
+    for (int i = 0; i < 512; ++i) linha.respostas.push_back(std::string(4096, i % 2 ? 'z' : '\x02'));
+    EXPECT_EQ(EnviaComandoNum("10"), 0);
+    Config().Homologar = false;
+    std::filesystem::current_path(antes);
+    EXPECT_LT(std::filesystem::file_size(pasta / "LOG.DAT"), 64u * 1024);
+}
+
 // --- builders over the double ------------------------------------------------------------------
 
 std::string Resposta(const std::string& numero, const std::string& valor, char marca = 'S') {
@@ -285,7 +339,7 @@ TEST_F(MotorNumerico, TheRateListReadsNoMoreSlotsThanThereAreKinds) {
     EXPECT_EQ(Erro().TextoRetorno.size(), 80u);
 
     // Kinds byte 1 = 0x40: slot 2 is a service rate.
-    linha.respostas = {Resposta("30", "18000700"), Resposta("34", "40zz")};
+    linha.respostas = {Resposta("30", "18000700"), Resposta("34", "4000")};
     ASSERT_EQ(numerico::Tarvo_RetornoAliquotas(nullptr), 1);
     EXPECT_EQ(Erro().TextoRetorno, "T1800S0700");
 
@@ -321,9 +375,10 @@ TEST_F(MotorNumerico, StatusReadingsLeaveTheirOutputAloneWhenTheStatusFails) {
     linha.respostas = {Resposta("32", "C500000000")};  // bits 7, 6, 2, 0 of byte 1
     EXPECT_EQ(numerico::Tarvo_FlagsFiscais(&flags), 1);
     EXPECT_EQ(flags, 1 + 8 + 4 + 32);
-    linha.respostas = {Resposta("32", "0000ZZ0000")};  // a byte that is no hexadecimal is 0
-    ASSERT_EQ(numerico::Tarvo_VerificaSensorPoucoPapelMFD(nullptr), 1);
-    EXPECT_EQ(Erro().TextoRetorno, "0");
+    // A status that is no hexadecimal is no status: a communication failure.
+    linha.respostas = {Resposta("32", "0000ZZ0000")};
+    EXPECT_EQ(numerico::Tarvo_VerificaSensorPoucoPapelMFD(nullptr), 0);
+    EXPECT_EQ(Erro().UltimoRetorno, -1);
 }
 
 TEST_F(MotorNumerico, AuthenticationGoesOnWhenThePrinterIsAlreadyWaitingForTheSlip) {

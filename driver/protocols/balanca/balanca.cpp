@@ -1,13 +1,12 @@
 #include "driver/protocols/balanca/balanca.h"
 
-#include <mutex>
-
 #include "driver/core/canal.h"
 #include "driver/core/erros.h"
+#include "driver/core/exclusao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/porta.h"
 #include "driver/core/registro.h"
-#include "platform/relogio.h"
+#include "driver/core/troca.h"
 
 namespace tarvo::balanca {
 
@@ -21,31 +20,32 @@ constexpr std::int64_t kEsperaMs = 1000;
 // Most bytes one try keeps: a scale's answer is a few bytes, a line full of noise must not
 // grow without end.
 constexpr std::size_t kMaximoResposta = 1024;
+// The weight is as wide as the scale's status texts.
+constexpr std::size_t kLarguraPeso = 5;
 
-std::mutex& TravaBalanca() {
-    static std::mutex m;
-    return m;
+// The payload is a weight of five digits or one of the three status texts; anything else (a
+// stray byte, an STX or a NUL inside, a digit too many) is no weight at all.
+bool FormaDoPeso(const std::string& p) {
+    if (p == "IIIII" || p == "SSSSS" || p == "NNNNN") return true;
+    return p.size() == kLarguraPeso && p.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// One try: ENQ, then what arrives for up to 1 s until the text ends in ETX.
-bool Tentativa(Canal& canal, std::string& texto) {
-    texto.clear();
-    if (!canal.Escreve(std::string(1, ENQ))) return false;
-    const std::int64_t limite = plataforma::Monotonico() + kEsperaMs;
-    while (texto.size() < kMaximoResposta && (texto.empty() || texto.back() != ETX)) {
-        if (canal.Le(texto, kMaximoResposta - texto.size(), limite) != FimLeitura::Dados) break;
+// The scale's answer: up to ETX, from its STX (bytes before it are noise) or, without one,
+// from the first byte.
+class QuadroBalanca final : public Enquadramento {
+  public:
+    Exame Examina(std::string_view t) const override {
+        const std::size_t etx = t.find(ETX);
+        if (etx == std::string_view::npos) {
+            const std::size_t stx = t.find(STX);
+            return {Exame::Falta, stx == std::string_view::npos ? 0 : stx};
+        }
+        const std::string resposta(t.substr(0, etx + 1));
+        if (!FormaDoPeso(PayloadBalanca(resposta))) return {Exame::Malformada};
+        return {Exame::Completa, 0, etx + 1};
     }
-    // Answers that came together: the last one is the answer to the last request, the ones
-    // before it are late answers to earlier requests.
-    const std::size_t anterior =
-        texto.size() > 1 ? texto.find_last_of(ETX, texto.size() - 2) : std::string::npos;
-    if (!texto.empty() && texto.back() == ETX && anterior != std::string::npos) texto.erase(0, anterior + 1);
-    if (LogLigado()) {
-        GravaLog("Pacote Balanca ASCII:[ ", texto, " ]");
-        GravaLog("Pacote Balanca HEX  :[ ", HexaString(texto), " ]");
-    }
-    return !texto.empty() && texto.back() == ETX;
-}
+    std::size_t Maximo() const override { return kMaximoResposta; }
+};
 
 }  // namespace
 
@@ -73,7 +73,10 @@ std::string PayloadBalanca(const std::string& resposta) {
 }
 
 Leitura LeBalanca(const std::string& porta, const std::string& velocidade) {
-    std::lock_guard<std::mutex> trava(TravaBalanca());
+    // Two readings never overlap; one from inside a reading of this thread is refused at
+    // once, as the printer's.
+    const VezDaLinha vez(SlotBalanca);
+    if (vez.Recusada()) return {0, {}, true};
     Slot& slot = SlotDaPorta(SlotBalanca);
     slot.dispositivo = NomeDispositivoCom(porta);
     GravaVersaoLog();
@@ -83,24 +86,24 @@ Leitura LeBalanca(const std::string& porta, const std::string& velocidade) {
         GravaLog("Velocidade da balanca nao aceita (" + velocidade + "): usada " + slot.baud);
 
     if (!AbrePorta(SlotBalanca)) return {-5, {}};
-    Canal& canal = CanalDoSlot(SlotBalanca);
+    const Linha linha{&CanalDoSlot(SlotBalanca), &slot.respostaPendente};
+    const std::string enq(1, ENQ);
     std::string texto;
-    bool completa = false;
-    int enviados = 0;
-    for (int i = 0; i < kTentativas && !completa; ++i) {
-        // A try that got part of an answer leaves the rest on the line: it is dropped with
-        // the line's pending input, so that the weight read is one sent after a request.
-        if (!PreparaPedido(SlotBalanca)) break;
-        ++enviados;
-        completa = Tentativa(canal, texto);
-        if (!completa && !texto.empty()) MarcaRespostaPendente(SlotBalanca);
+    Desfecho d = Desfecho::SemResposta;
+    for (int i = 0; i < kTentativas && d != Desfecho::Resposta; ++i) {
+        // A late answer to an earlier reading is let pass before the first request; within the
+        // reading, a reply that comes right behind another replaces it: the weight read is one
+        // sent after a request.
+        d = Troca(linha, QuadroBalanca(), {enq, 0, kEsperaMs, false, i == 0}, texto);
+        if (LogLigado()) {
+            GravaLog("Pacote Balanca ASCII:[ ", texto, " ]");
+            GravaLog("Pacote Balanca HEX  :[ ", HexaString(texto), " ]");
+        }
+        if (d == Desfecho::Tagarela || d == Desfecho::Caiu) break;
     }
-    // Every request the scale did not answer in its own try may still be answered: the next
-    // reading first lets those answers pass.
-    if (!completa || enviados > 1) MarcaRespostaPendente(SlotBalanca);
     FechaPorta(SlotBalanca);
 
-    if (!completa) {
+    if (d != Desfecho::Resposta) {
         GravaLog(TextoFalha(Falha::Comunicacao));
         return {0, {}};
     }
@@ -115,6 +118,10 @@ Leitura LeBalanca(const std::string& porta, const std::string& velocidade) {
 }
 
 void InformaLeitura(const Leitura& l) {
+    if (l.recusada) {
+        RecusaReentrante();
+        return;
+    }
     switch (l.resultado) {
         case -5:
             DefineErro(Falha::AberturaPorta);

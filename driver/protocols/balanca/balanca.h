@@ -18,6 +18,7 @@ std::string PayloadBalanca(const std::string& resposta);
 struct Leitura {
     int resultado = 0;
     std::string peso;
+    bool recusada = false;  // made from inside a reading of this thread: nothing sent
 };
 
 // Reads the scale on the port named by `porta` at `velocidade`. Two readings never overlap;

@@ -72,10 +72,11 @@ int RixImprimeCheque(const std::string& banco, const std::string& valor, const s
             int ano = ParaInteiro(v, 0);
             if (ano > 40) ano -= 40;
             p += " " + k + "=" + std::to_string(ano);
-        } else if (EhIndice(v)) {
+        } else if (v.size() <= 9 && EhNumerico(v)) {
             p += " " + k + "=" + v;
         } else {
-            // Goes bare into the command: a text there would add parameters of its own.
+            // Goes bare into the command: a text there would add parameters of its own, and
+            // a sign ("+0", "-1") is no column or line of the cheque.
             GravaLog("Posicao invalida em CHEQUES.INI:[", banco, "] ", k, "=", v);
         }
     }

@@ -45,7 +45,7 @@ std::string ParteAliquota(const std::string& aliquota, bool& percentual) {
             NumeroDoChamador(aliquota, "PercentualAliquota", false, true, kDigitosPercentual);
         return "PercentualAliquota=" + FormataDuasDecimais(taxa);
     }
-    return "CodAliquota=" + NumeroDoChamador(aliquota, "CodAliquota", true);
+    return "CodAliquota=" + NumeroExigido(aliquota, "CodAliquota", true);
 }
 
 // VendeItem; a percentage that the printer holds only as a non-ICMS rate is sold again
@@ -185,8 +185,8 @@ int Tarvo_VendeItemDepartamento(const char* codigo, const char* descricao, const
     bool percentual = false;
     const std::string parteAliquota = ParteAliquota(TextoArg(aliquota), percentual);
     const std::string codDepartamento = NumeroDoChamador(TextoArg(departamento), "CodDepartamento");
-    std::string preco = ValorDoChamador(TextoArg(valorUnitario), "PrecoUnitario");
-    std::string qtd = ValorDoChamador(TextoArg(quantidade), "Quantidade");
+    std::string preco = ValorExigido(TextoArg(valorUnitario), "PrecoUnitario");
+    std::string qtd = ValorExigido(TextoArg(quantidade), "Quantidade");
     std::string valorAcrescimo = ValorDoChamador(TextoArg(acrescimo), "Acrescimo");
     std::string valorDesconto = ValorDoChamador(TextoArg(desconto), "Desconto");
     int r = AtualizaImpostoCampanha(true);
@@ -225,14 +225,14 @@ int Tarvo_VendeItemDepartamento(const char* codigo, const char* descricao, const
 
 int Tarvo_AcrescimoDescontoItemMFD(const char* item, const char* tipo, const char* modo, const char* valor) {
     return EnviaComandoTxt("AcresceItemFiscal",
-                           "Cancelar=false NumItem=" + NumeroDoChamador(TextoArg(item), "NumItem") +
+                           "Cancelar=false NumItem=" + NumeroExigido(TextoArg(item), "NumItem") +
                                (Percentual(modo) ? " ValorPercentual=" : " ValorAcrescimo=") +
                                ValorComSinal(TextoArg(tipo), TextoArg(valor)));
 }
 
 int Tarvo_CancelaAcrescimoDescontoItemMFD(const char*, const char* item) {
     return EnviaComandoTxt("AcresceItemFiscal",
-                           "Cancelar=true NumItem=" + NumeroDoChamador(TextoArg(item), "NumItem"));
+                           "Cancelar=true NumItem=" + NumeroExigido(TextoArg(item), "NumItem"));
 }
 
 int Tarvo_CancelaItemAnterior() {
@@ -240,7 +240,7 @@ int Tarvo_CancelaItemAnterior() {
 }
 
 int Tarvo_CancelaItemGenerico(const char* item) {
-    return EnviaComandoTxt("CancelaItemFiscal", "NumItem=" + NumeroDoChamador(TextoArg(item), "NumItem"));
+    return EnviaComandoTxt("CancelaItemFiscal", "NumItem=" + NumeroExigido(TextoArg(item), "NumItem"));
 }
 
 int Tarvo_IniciaFechamentoCupom(const char* tipo, const char* modo, const char* valor) {
@@ -282,7 +282,7 @@ int Tarvo_EstornoFormasPagamento(const char* formaOrigem, const char* formaDesti
     // and the cause is recorded.
     if (Apara(TextoArg(formaOrigem)).empty()) throw TextoRecusado("Parametro invalido: FormaOrigem");
     if (Apara(TextoArg(formaDestino)).empty()) throw TextoRecusado("Parametro invalido: FormaDestino");
-    const std::string numero = ValorDoChamador(TextoArg(valor), "Valor");
+    const std::string numero = ValorExigido(TextoArg(valor), "Valor");
     const std::string origem = CodigoMeioPagamento(TextoArg(formaOrigem));
     if (origem.empty()) return 0;
     const std::string destino = CodigoMeioPagamento(TextoArg(formaDestino));

@@ -64,8 +64,8 @@ std::string FaixaDatas(const char* inicio, const char* fim) {
 }
 
 std::string FaixaReducoes(const char* inicio, const char* fim) {
-    return "ReducaoInicial=" + NumeroDoChamador(TextoArg(inicio), "ReducaoInicial") +
-           " ReducaoFinal=" + NumeroDoChamador(TextoArg(fim), "ReducaoFinal");
+    return "ReducaoInicial=" + NumeroExigido(TextoArg(inicio), "ReducaoInicial") +
+           " ReducaoFinal=" + NumeroExigido(TextoArg(fim), "ReducaoFinal");
 }
 
 // A fiscal-memory reading sent through the port into IMPRESSAO.TXT of the work folder.
@@ -192,8 +192,8 @@ int LeituraFitaDetalheTxt(const std::string& destino, const std::string& tipo, c
             parametros = "DataInicial=#" + FormataData(inicio) + "# DataFinal=#" + FormataData(fim) + "#";
             break;
         case '2':
-            parametros = "COOInicial=" + NumeroDoChamador(inicio, "COOInicial") +
-                         " COOFinal=" + NumeroDoChamador(fim, "COOFinal");
+            parametros = "COOInicial=" + NumeroExigido(inicio, "COOInicial") +
+                         " COOFinal=" + NumeroExigido(fim, "COOFinal");
             break;
         default:
             break;

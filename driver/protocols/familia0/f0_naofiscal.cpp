@@ -18,7 +18,7 @@ constexpr int kRegistradorSubtotal = 100;
 
 int EmiteItemNaoFiscal(const std::string& totalizador, const std::string& valor) {
     return EnviaComandoTxt("EmiteItemNaoFiscal",
-                           "CodNaoFiscal=" + NumeroDoChamador(totalizador, "CodNaoFiscal") +
+                           "CodNaoFiscal=" + NumeroExigido(totalizador, "CodNaoFiscal") +
                                " Valor=" + FormataDuasDecimais(ValorDoChamador(valor, "Valor")));
 }
 
@@ -28,7 +28,7 @@ int EmiteItemNaoFiscal(const std::string& totalizador, const std::string& valor)
 // reported.
 int ReciboEmUmPasso(const std::string& totalizador, const std::string& valor, const std::string& forma,
                     bool pagamentoConta) {
-    NumeroDoChamador(totalizador, "CodNaoFiscal");  // refused before the receipt opens
+    NumeroExigido(totalizador, "CodNaoFiscal");  // refused before the receipt opens
     ValorDoChamador(valor, "Valor");
     PrimeiraFalha falhas;
     falhas.Registra(EnviaComandoTxt("AbreCupomNaoFiscal", ""));
@@ -77,11 +77,11 @@ int Tarvo_AcrescimoItemNaoFiscalMFD(const char*, const char* tipo, const char* m
 
 int Tarvo_CancelaAcrescimoNaoFiscalMFD(const char* item, const char*) {
     return EnviaComandoTxt("AcresceItemNaoFiscal",
-                           "Cancelar=true NumItem=" + NumeroDoChamador(TextoArg(item), "NumItem"));
+                           "Cancelar=true NumItem=" + NumeroExigido(TextoArg(item), "NumItem"));
 }
 
 int Tarvo_CancelaItemNaoFiscalMFD(const char* item) {
-    return EnviaComandoTxt("CancelaItemNaoFiscal", "NumItem=" + NumeroDoChamador(TextoArg(item), "NumItem"));
+    return EnviaComandoTxt("CancelaItemNaoFiscal", "NumItem=" + NumeroExigido(TextoArg(item), "NumItem"));
 }
 
 int Tarvo_IniciaFechamentoRecebimentoNaoFiscalMFD(const char* tipo, const char* modo, const char* acrescimo,
@@ -175,7 +175,7 @@ int Tarvo_AbreRelatorioGerencial() {
 
 int Tarvo_AbreRelatorioGerencialMFD(const char* indice) {
     return EnviaComandoTxt("AbreGerencial",
-                           "CodGerencial=" + NumeroDoChamador(TextoArg(indice), "CodGerencial"));
+                           "CodGerencial=" + NumeroExigido(TextoArg(indice), "CodGerencial"));
 }
 
 int Tarvo_UsaRelatorioGerencialMFD(const char* texto) {

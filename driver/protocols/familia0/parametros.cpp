@@ -11,6 +11,7 @@
 #include "driver/core/formatadores.h"
 #include "driver/core/porta.h"
 #include "driver/core/registro.h"
+#include "driver/core/troca.h"
 #include "driver/protocols/familias.h"
 #include "platform/pastas.h"
 #include "platform/relogio.h"
@@ -26,8 +27,6 @@ constexpr std::size_t kPrimeiraParte = 255;
 constexpr int kTempoCmc7 = 40;
 constexpr int kTempoFitaDetalhe = 60;
 constexpr int kTempoLeImpressao = 40;
-// A "}"-ended text that is not a whole frame is taken after this much quiet on the line.
-constexpr std::int64_t kQuietoMs = 100;
 // The longest reply taken: anything longer is a babbling line, not a printer's answer.
 constexpr std::size_t kMaximoResposta = 64 * 1024;
 // The longest command sent (its word and parameters).
@@ -52,11 +51,6 @@ std::string ValorApos(const std::string& dados, const std::string& maiusculas, c
     return dados.substr(p, f - p);
 }
 
-enum class Desfecho { Resposta, SemResposta, SemCts, Caiu, Excesso };
-
-// Bytes asked of the link in one read.
-constexpr std::size_t kTamanhoLeitura = 4096;
-
 // Where the first whole frame of `t` lies: it ends at a "}" preceded by ";" and a length,
 // and starts at the "{" that the length points back to, so that bytes before it (noise,
 // a stray "{") and a "}" or ";" inside a text never mislead the cut.
@@ -64,7 +58,7 @@ struct Trecho {
     std::size_t inicio = std::string::npos, fim = std::string::npos;
     bool achou() const { return fim != std::string::npos; }
 };
-Trecho PrimeiroQuadro(const std::string& t) {
+Trecho PrimeiroQuadro(std::string_view t) {
     for (std::size_t f = t.find('}'); f != std::string::npos; f = t.find('}', f + 1)) {
         // The ";" before the length lies at most 10 characters back (9 digits): a text full
         // of "}" costs a few steps per "}", never a search back through the whole text.
@@ -75,7 +69,7 @@ Trecho PrimeiroQuadro(const std::string& t) {
                 break;
             }
         if (pv == std::string::npos || pv + 1 >= f) continue;
-        const std::string tamanho = t.substr(pv + 1, f - pv - 1);
+        const std::string tamanho(t.substr(pv + 1, f - pv - 1));
         if (!EhNumerico(tamanho)) continue;
         const std::size_t n = static_cast<std::size_t>(std::stoul(tamanho));
         if (n == 0 || n > pv || t[pv - n] != '{') continue;
@@ -84,88 +78,36 @@ Trecho PrimeiroQuadro(const std::string& t) {
     return {};
 }
 
-// Packet number of a frame (the text between "{" and the first ";").
-std::string PacoteDoQuadro(const std::string& quadro) {
-    const std::size_t pv = quadro.find(';');
-    return pv == std::string::npos ? std::string() : quadro.substr(1, pv - 1);
-}
-
-// Sends the frame and waits for its reply, on whatever link the printer is reached through.
-// Pending input is dropped first. The reply is the first whole frame with the packet sent;
-// a whole frame of another packet (a late reply to an earlier command) is dropped and the
-// wait goes on; a text that ends in "}" but is not a whole frame is taken once the line has
-// been quiet for kQuietoMs. End of file or an I/O error ends the wait at once.
-Desfecho Troca(Canal& canal, const std::string& quadro, int pacote, int tempoLimite, std::string& resposta) {
-    const std::int64_t limite = plataforma::Monotonico() + static_cast<std::int64_t>(tempoLimite) * 1000;
-    ContagemTrocas& contagem = TrocasDestaThread();
-    ++contagem.trocas;
-    resposta.clear();
-    canal.Descarta();
-    if (!canal.QuadroInteiro()) {
-        if (!AguardaCTS()) return Desfecho::SemCts;
-        if (quadro.size() < kPrimeiraParte + 1) {
-            canal.Escreve(quadro);
-        } else {
-            canal.Escreve(std::string_view(quadro).substr(0, kPrimeiraParte));
-            canal.Escreve(std::string_view(quadro).substr(kPrimeiraParte));
-        }
-    } else {
-        canal.Escreve(quadro);
-    }
-    GravaLog(quadro);
-
-    const std::string esperado = std::to_string(pacote);
-    std::string recebido;
-    for (;;) {
-        // Whole frames first: ours ends the wait, another packet's is dropped.
-        for (Trecho q = PrimeiroQuadro(recebido); q.achou(); q = PrimeiroQuadro(recebido)) {
-            std::string inteiro = recebido.substr(q.inicio, q.fim - q.inicio + 1);
-            recebido.erase(0, q.fim + 1);
-            if (PacoteDoQuadro(inteiro) == esperado) {
-                resposta = std::move(inteiro);
-                return Desfecho::Resposta;
-            }
-            GravaLog("Resposta de outro pacote descartada: " + inteiro);
+// The named-parameter frame: a reply is a whole frame (its length pointing back to its "{")
+// with the packet sent; a whole frame of another packet is a late reply to an earlier
+// command. A text that ends in "}" but is no whole frame (a byte lost or added inside, a
+// wrong length) is malformed once the line is quiet: never read as a changed value.
+class QuadroTxt final : public Enquadramento {
+  public:
+    explicit QuadroTxt(int pacote) : esperado_(std::to_string(pacote)) {}
+    Exame Examina(std::string_view t) const override {
+        if (const Trecho q = PrimeiroQuadro(t); q.achou()) {
+            const std::string_view quadro = t.substr(q.inicio, q.fim - q.inicio + 1);
+            const bool nosso = quadro.substr(1, quadro.find(';') - 1) == esperado_;
+            return {nosso ? Exame::Completa : Exame::Alheia, q.inicio, q.fim + 1};
         }
         // Bytes before the first "{" cannot belong to a reply.
-        const std::size_t chave = recebido.find('{');
-        recebido.erase(0, chave == std::string::npos ? recebido.size() : chave);
-        if (recebido.size() > kMaximoResposta) return Desfecho::Excesso;
+        const std::size_t chave = std::min(t.find('{'), t.size());
+        const bool fechado = t.size() > chave && t.back() == '}';
+        return {fechado ? Exame::Talvez : Exame::Falta, chave, 0};
+    }
+    std::size_t Maximo() const override { return kMaximoResposta; }
+    bool SemNumero() const override { return false; }
 
-        const std::int64_t agora = plataforma::Monotonico();
-        const bool fechado = !recebido.empty() && recebido.back() == '}';
-        if (agora >= limite) {
-            ++contagem.limites;
-            break;
-        }
-        const std::int64_t prazo = fechado ? std::min(limite, agora + kQuietoMs) : limite;
-        const std::size_t antes = recebido.size();
-        ++contagem.leituras;
-        const FimLeitura fim = canal.Le(recebido, kTamanhoLeitura, prazo);
-        if (fim == FimLeitura::Fim) return Desfecho::Caiu;
-        if (fim == FimLeitura::Prazo && fechado && recebido.size() == antes) {
-            ++(prazo < limite ? contagem.silencios : contagem.limites);
-            break;
-        }
-    }
-    // The line went quiet (or time is up) after a "}": what came from its "{" is the reply.
-    if (!recebido.empty() && recebido.back() == '}') {
-        resposta = recebido;
-        return Desfecho::Resposta;
-    }
-    return Desfecho::SemResposta;
-}
+  private:
+    std::string esperado_;
+};
 
 }  // namespace
 
 RespostaTxt& Resposta() {
     static RespostaTxt r;
     return r;
-}
-
-ContagemTrocas& TrocasDestaThread() {
-    thread_local ContagemTrocas c;
-    return c;
 }
 
 std::string Aspas(const std::string& texto) {
@@ -271,6 +213,9 @@ int TrocaComando(const std::string& comando, const std::string& parametros) {
     Configuracao& c = Config();
     EstadoDriver& e = Estado();
     int resultado = 1;
+    // Until this command's reply comes, there is no data to hand back: never an earlier
+    // command's (another thread's) after a failure.
+    Resposta().DadosResposta.clear();
     if (comando.size() + parametros.size() > kMaximoComando) {
         // No printer takes a frame this long: a caller's text without bound is refused
         // whole instead of going out as one endless frame.
@@ -302,33 +247,31 @@ int TrocaComando(const std::string& comando, const std::string& parametros) {
 
     const std::string quadro = MontaQuadro(pacote, comando, parametros);
     std::string resposta;
-    const Desfecho desfecho = Troca(canal, quadro, pacote, TempoLimiteComando(comando, parametros), resposta);
+    Pedido pedido{quadro, c.ConfigRede == 1 ? 0 : kPrimeiraParte,
+                  TempoLimiteComando(comando, parametros) * 1000LL, c.ConfigRede != 1 && c.ChecaCTS};
+    bool semPendencia = false;  // the packet number tells a late reply apart
+    const Desfecho desfecho = Troca({&canal, &semPendencia}, QuadroTxt(pacote), pedido, resposta);
     if (c.ConfigRede == 1) canal.Fecha();
-    switch (desfecho) {
-        case Desfecho::Resposta:
-            break;
-        case Desfecho::SemCts:
-            DefineErro(Falha::ComunicacaoCts);
-            GravaLog(Erro().UltimaMensagem);
-            final();
-            return 0;
-        case Desfecho::SemResposta:
-            DefineErro(Falha::Comunicacao);
-            GravaLog(Erro().UltimaMensagem);
-            final();
-            return 0;
-        case Desfecho::Caiu:
-            // End of file or an I/O error: the device is gone; the port is closed even
-            // when a capture keeps it open, so that the next command opens it afresh.
-            DefineErro(Falha::Comunicacao);
-            GravaLog(Erro().UltimaMensagem, " (fim da linha)");
+    if (desfecho != Desfecho::Resposta) {
+        switch (desfecho) {
+            case Desfecho::SemCts:
+                DefineErro(Falha::ComunicacaoCts);
+                break;
+            case Desfecho::Excesso:
+                DefineErro(Falha::RespostaExcessiva);
+                break;
+            default:
+                DefineErro(Falha::Comunicacao);
+                break;
+        }
+        GravaLog(Erro().UltimaMensagem);
+        // End of file, an I/O error or a babbling line: the port is closed even when a
+        // capture keeps it open, so that the next command opens it afresh.
+        if (desfecho == Desfecho::Caiu || desfecho == Desfecho::Excesso)
             FechaPorta(SlotImpressora);
-            return 0;
-        case Desfecho::Excesso:
-            DefineErro(Falha::RespostaExcessiva);
-            GravaLog(Erro().UltimaMensagem);
-            FechaPorta(SlotImpressora);
-            return 0;
+        else
+            final();
+        return 0;
     }
 
     std::string codigo, dados;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/core/troca.h"
+
 namespace tarvo {
 
 struct RespostaTxt {
@@ -15,14 +17,6 @@ struct RespostaTxt {
     std::int32_t TipoAliquotaPedido = 0;   // kind of rate a rate reading asks for (0 any)
 };
 RespostaTxt& Resposta();
-
-// What this thread's exchanges with the printer have come to: how many, the reads they
-// waited in, and how many ended on the short quiet after a "}" or on the command's time-out.
-// Tests bound the engine's waits with it.
-struct ContagemTrocas {
-    std::uint64_t trocas = 0, leituras = 0, silencios = 0, limites = 0;
-};
-ContagemTrocas& TrocasDestaThread();
 
 // Sends one command and decodes its reply, after the pre-commands it needs (the spacing
 // once per load, the closing of a report left open, the monthly fiscal-memory reading; each

@@ -3,11 +3,11 @@
 #include "driver/core/canal.h"
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
-#include "driver/core/estado.h"
 #include "driver/core/exclusao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/porta.h"
 #include "driver/core/registro.h"
+#include "driver/core/troca.h"
 #include "driver/protocols/kelt/paralela.h"
 #include "platform/relogio.h"
 
@@ -17,13 +17,10 @@ const char* const kTagKelt = "Funcoes da Impressora Kelt";
 
 namespace {
 
-// How long a serial printer has to raise CTS, and to answer a status request.
-constexpr std::int64_t kEsperaCtsMs = 2000;
+// How long a serial printer has to answer a status request.
 constexpr std::int64_t kEsperaStatusMs = 2000;
 // How long the line must stay quiet after a status answer for it to count as the answer.
 constexpr std::int64_t kSobraMs = 20;
-// Pause between two looks at CTS (the line cannot be waited on with poll()).
-constexpr int kIntervaloCtsMs = 10;
 // Most bytes of a status answer kept (the first one decides).
 constexpr std::size_t kMaximoResposta = 256;
 
@@ -67,46 +64,48 @@ int AbreSerial() {
     return -5;
 }
 
-bool EsperaCts() {
-    Canal& canal = CanalDoSlot(SlotImpressora);
-    const std::int64_t limite = plataforma::Monotonico() + kEsperaCtsMs;
-    while (!canal.Cts()) {
-        if (plataforma::Monotonico() >= limite) return false;
-        plataforma::Dorme(kIntervaloCtsMs);
+// A status answer is one byte with nothing after it: more is noise or a babbling line.
+class QuadroStatus final : public Enquadramento {
+  public:
+    Exame Examina(std::string_view t) const override {
+        return t.empty() ? Exame{} : Exame{Exame::Completa, 0, 1};
     }
-    return true;
+    std::size_t Maximo() const override { return kMaximoResposta; }
+    std::int64_t SilencioAposMs() const override { return kSobraMs; }
+};
+
+Linha LinhaKelt() {
+    return {&CanalDoSlot(SlotImpressora), &SlotDaPorta(SlotImpressora).respostaPendente};
 }
 
-// The packet, with the command lock already held.
-int EnviaPacoteTravado(const std::string& texto, bool esperaCts) {
+// Sends `bytes` on the printer's line, with the command lock already held: the parallel port
+// (family 4) or the serial port (family 5); with `resposta`, the status byte that answers
+// them is read too. The serial port is closed afterwards.
+int EnviaTravado(const std::string& bytes, bool esperaCts, bool lpt, std::string* resposta = nullptr) {
     RelePortaConfigurada();
-    if (Config().FamiliaModelo == FamiliaKeltParalela) {
+    const bool paralela = Config().FamiliaModelo == FamiliaKeltParalela;
+    std::unique_ptr<Canal> porta;
+    Linha linha = LinhaKelt();
+    if (paralela) {
         LogPortaUtilizada();
-        if (!CarregaInpOut()) return SemInpOut();
-        for (unsigned char c : texto)
-            if (!EnviaByteLpt(c)) return Offline();
-        LogPacote("Pacote Kelt ASCII(LPT):[ ", "Pacote Kelt HEX(LPT):  [ ", texto);
-        DefineErro(Falha::Nenhuma);
-        return 1;
+        porta = NovoCanalParalelo(resposta == nullptr && !esperaCts && lpt);
+        if (!porta->Abre(Config().PortaDispositivo, {})) return SemInpOut();
+        linha.canal = porta.get();
+    } else if (const int r = AbreSerial(); r != 1) {
+        return r;
     }
-    int resultado = AbreSerial();
-    if (resultado != 1) return resultado;
-    Canal& canal = CanalDoSlot(SlotImpressora);
-    // The answer read next (a status request) is to this packet: what is pending, or what a
-    // request that got no answer in time still brings, is dropped first.
-    if (Estado().KeltMantemPortaAberta && !PreparaPedido(SlotImpressora)) {
-        resultado = Offline();
-    } else if (esperaCts && !EsperaCts()) {
-        resultado = Offline();
-    } else if (!canal.Escreve(texto)) {
-        resultado = Offline();  // the line did not take the bytes
-    } else {
-        LogPacote("Pacote Kelt ASCII:[ ", "Pacote Kelt HEX:  [ ", texto);
-        DefineErro(Falha::Nenhuma);
-        resultado = 1;
-    }
-    if (!Estado().KeltMantemPortaAberta) FechaPorta(SlotImpressora);
-    return resultado;
+    std::string lido;
+    const Pedido pedido{bytes, 0, resposta ? kEsperaStatusMs : 0, esperaCts && !paralela};
+    const Desfecho d = Troca(linha, QuadroStatus(), pedido, lido);
+    if (!paralela) FechaPorta(SlotImpressora);
+    if (d != Desfecho::Resposta) return Offline();
+    if (paralela || lpt)
+        LogPacote("Pacote Kelt ASCII(LPT):[ ", "Pacote Kelt HEX(LPT):  [ ", bytes);
+    else
+        LogPacote("Pacote Kelt ASCII:[ ", "Pacote Kelt HEX:  [ ", bytes);
+    DefineErro(Falha::Nenhuma);
+    if (resposta) *resposta = lido;
+    return 1;
 }
 
 // Runs `corpo` holding the command lock: another thread's command waits its turn.
@@ -129,32 +128,12 @@ int RecusaValor(const char* exportacao) {
 
 int EnviaPacoteKelt(const std::string& texto, bool esperaCts) {
     if (!FamiliaKelt()) return InformaComandoInexistente(kTagKelt);
-    return ComTrava([&] { return EnviaPacoteTravado(texto, esperaCts); });
+    return ComTrava([&] { return EnviaTravado(texto, esperaCts, false); });
 }
 
 int EnviaComandoKelt(const std::string& bytes) {
     if (!FamiliaKelt()) return InformaComandoInexistente(kTagKelt);
-    return ComTrava([&] {
-        RelePortaConfigurada();
-        if (Config().FamiliaModelo == FamiliaKeltParalela) {
-            LogPortaUtilizada();
-            if (!CarregaInpOut()) return SemInpOut();
-            for (std::size_t i = 0; i < bytes.size(); ++i) {
-                const auto c = static_cast<unsigned char>(bytes[i]);
-                if (LogLigado()) GravaLog("[", std::to_string(i), "]=", DoisHex(c));
-                if (!EnviaByteLpt(c)) return Offline();
-            }
-        } else {
-            int resultado = AbreSerial();
-            if (resultado != 1) return resultado;
-            const bool escreveu = CanalDoSlot(SlotImpressora).Escreve(bytes);
-            FechaPorta(SlotImpressora);  // always, whatever the keep-open flag
-            if (!escreveu) return Offline();
-        }
-        LogPacote("Pacote Kelt ASCII(LPT):[ ", "Pacote Kelt HEX(LPT):  [ ", bytes);
-        DefineErro(Falha::Nenhuma);
-        return 1;
-    });
+    return ComTrava([&] { return EnviaTravado(bytes, false, true); });
 }
 
 int LeStatusKelt(int tipo) {
@@ -162,33 +141,12 @@ int LeStatusKelt(int tipo) {
         if (Config().FamiliaModelo == FamiliaKeltSerial) {
             const std::string pedido =
                 tipo == StatusGaveta ? std::string("\x10\x04\x01", 3) : std::string("\x10\x04\x04", 3);
-            Estado().KeltMantemPortaAberta = true;
-            int enviado = EnviaPacoteTravado(pedido, false);
-            Estado().KeltMantemPortaAberta = false;
-            if (enviado != 1) {
-                // The port did not open (-5 at once) or the request did not go out.
-                FechaPorta(SlotImpressora);
-                return enviado;
-            }
             std::string resposta;
-            const std::int64_t limite = plataforma::Monotonico() + kEsperaStatusMs;
-            FimLeitura fim = FimLeitura::Prazo;
-            while (resposta.empty() && fim != FimLeitura::Fim && plataforma::Monotonico() < limite)
-                fim = CanalDoSlot(SlotImpressora).Le(resposta, kMaximoResposta, limite);
-            if (!resposta.empty()) {
-                // The answer is one byte: whatever else comes with it or right after it is
-                // not an answer of this printer to this request (noise, a babbling line).
-                const std::int64_t sobra = plataforma::Monotonico() + kSobraMs;
-                CanalDoSlot(SlotImpressora).Le(resposta, kMaximoResposta, sobra);
-            }
-            FechaPorta(SlotImpressora);
-            if (LogLigado() && !resposta.empty()) {
+            const int enviado = EnviaTravado(pedido, false, false, &resposta);
+            if (enviado != 1) return enviado;  // -5 the port did not open, 0 (-10) no answer
+            if (LogLigado()) {
                 GravaLog("Pacote Rec  ASCII:[ ", resposta, " ]");
                 GravaLog("Pacote Rec  HEX:  [ ", HexaString(resposta), " ]");
-            }
-            if (resposta.size() != 1) {
-                MarcaRespostaPendente(SlotImpressora);
-                return Offline();
             }
             const auto b = static_cast<unsigned char>(resposta[0]);
             switch (tipo) {

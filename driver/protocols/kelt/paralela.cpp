@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "driver/core/configuracao.h"
+#include "driver/core/registro.h"
 #include "platform/biblioteca.h"
 #include "platform/relogio.h"
 
@@ -92,6 +93,42 @@ bool EnviaByteLpt(std::uint8_t byte) {
         std::this_thread::sleep_for(pausa);
         pausa = std::min(pausa * 2, kPausaMaxima);
     }
+}
+
+namespace {
+
+class CanalParalelo final : public Canal {
+  public:
+    explicit CanalParalelo(bool registraBytes) : registraBytes_(registraBytes) {}
+    bool Abre(const std::string&, const plataforma::ConfiguracaoLinha&) override {
+        return aberto_ = CarregaInpOut();
+    }
+    bool Aberto() const override { return aberto_; }
+    void Fecha() override { aberto_ = false; }
+    void Descarta() override {}
+    bool Cts() const override { return true; }
+    bool Escreve(std::string_view bytes) override {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto c = static_cast<std::uint8_t>(bytes[i]);
+            if (registraBytes_ && LogLigado()) {
+                static const char* hex = "0123456789ABCDEF";
+                GravaLog("[", std::to_string(i), "]=", std::string{hex[c >> 4], hex[c & 15]});
+            }
+            if (!EnviaByteLpt(c)) return false;
+        }
+        return true;
+    }
+    FimLeitura Le(std::string&, std::size_t, std::int64_t) override { return FimLeitura::Prazo; }
+
+  private:
+    bool registraBytes_;
+    bool aberto_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Canal> NovoCanalParalelo(bool registraBytes) {
+    return std::make_unique<CanalParalelo>(registraBytes);
 }
 
 }  // namespace tarvo::kelt

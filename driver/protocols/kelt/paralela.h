@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "driver/core/canal.h"
 
 namespace tarvo::kelt {
 
@@ -21,5 +24,10 @@ std::uint8_t LePortaLpt(std::int32_t porta);
 // register), then the status register until bit 7 (not busy) or 1 s on the monotonic
 // clock. True when the printer took it.
 bool EnviaByteLpt(std::uint8_t byte);
+
+// The parallel port as a link: Escreve sends byte by byte with EnviaByteLpt and stops at the
+// first byte the printer does not take (false); nothing is ever read from it. With
+// `registraBytes` each byte is logged as "[i]=XX" before it goes.
+std::unique_ptr<Canal> NovoCanalParalelo(bool registraBytes);
 
 }  // namespace tarvo::kelt

@@ -10,6 +10,7 @@
 #include "driver/core/formatadores.h"
 #include "driver/core/porta.h"
 #include "driver/core/registro.h"
+#include "driver/core/troca.h"
 #include "platform/relogio.h"
 
 namespace tarvo::numerico {
@@ -32,9 +33,8 @@ constexpr TempoComando kTemposLongos[] = {
 };
 constexpr int kTempoPadrao = 10;
 
-// What one read asks for, and the most a reply may grow to before its ETX: a printer that
-// streams bytes without ever ending a frame cannot make the library hold more than this.
-constexpr std::size_t kTamanhoLeitura = 1024;
+// The most a reply may grow to before its ETX: a printer that streams bytes without ever
+// ending a frame cannot make the library hold more than this.
 constexpr std::size_t kMaximoResposta = 16 * 1024;
 
 // Position of the code (and of a reading's value) after the STX, and the width of the
@@ -79,26 +79,47 @@ int CodigoDecimal(const std::string& c) {
     return negativo ? -v : v;
 }
 
-// Keeps the bytes waiting for a frame bounded: noise before any STX is dropped, and a frame
-// that outgrows the largest reply gives way to the last STX in it.
-void LimitaResposta(std::string& r) {
-    std::size_t stx = r.find(STX);
-    if (stx == std::string::npos) {
-        r.clear();
-        return;
-    }
-    if (stx > 0) r.erase(0, stx);
-    if (r.size() > kMaximoResposta) {
-        std::size_t ultimo = r.rfind(STX);
-        r.erase(0, ultimo == 0 ? r.size() : ultimo);
-    }
+bool Digitos(std::string_view t) {
+    return t.size() >= 1 && t.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// True when an ETX came with no STX before it.
-bool FimSemInicio(const std::string& r) {
-    const std::size_t etx = r.find(ETX);
-    return etx != std::string::npos && etx < r.find(STX);
+bool ConfereForma(std::string_view v, const FormaValor& f) {
+    if (v.empty() || (f.largura && v.size() != f.largura) || v.size() % f.multiplo != 0) return false;
+    for (unsigned char c : v)
+        if (c < 0x20 || c == 0x7F) return false;  // a control byte inside: no printer's value
+    if (f.tipo == FormaValor::Digitos && !Digitos(v)) return false;
+    if (f.tipo == FormaValor::Hexa && v.find_first_not_of("0123456789ABCDEFabcdef") != std::string_view::npos)
+        return false;
+    return f.digitosFinais == 0 ||
+           (v.size() >= f.digitosFinais && Digitos(v.substr(v.size() - f.digitosFinais)));
 }
+
+// The numeric-code frame for one command: STX ... ETX, from the last STX before the ETX; an
+// ETX with no STX before it, or a frame out of shape, is malformed; a well-formed reply that
+// names another command number is a late reply to an earlier command.
+class QuadroNum final : public Enquadramento {
+  public:
+    QuadroNum(int numero, FormaValor forma) : numero_(numero), forma_(forma) {}
+    Exame Examina(std::string_view t) const override {
+        const LeituraResposta r = AnalisaRespostaNum(t, numero_, forma_);
+        if (!r.completa) {
+            const std::size_t stx = t.find(STX);
+            if (t.find(ETX) < stx) return {Exame::Malformada};  // a frame that never began
+            if (stx == std::string_view::npos) return {Exame::Falta, t.size()};
+            // A frame that outgrows the largest reply gives way to the last STX in it.
+            const std::size_t ultimo = t.rfind(STX);
+            if (t.size() - stx > kMaximoResposta) return {Exame::Falta, ultimo == stx ? t.size() : ultimo};
+            return {Exame::Falta, stx};
+        }
+        if (!r.valida) return {Exame::Malformada};
+        return {r.alheia ? Exame::Alheia : Exame::Completa, r.inicio, r.fim};
+    }
+    std::size_t Maximo() const override { return kMaximoResposta; }
+
+  private:
+    int numero_;
+    FormaValor forma_;
+};
 
 }  // namespace
 
@@ -117,34 +138,61 @@ std::string MensagemErroNum(int codigo, const std::string& caracteres) {
     return kPrefixoErroEcf + caracteres;
 }
 
-LeituraResposta AnalisaRespostaNum(const std::string& bytes, int numeroComando) {
+FormaValor FormaDaLeitura(const std::string& comando) {
+    using T = FormaValor;
+    const int numero = NumeroDoComando(comando);
+    if (numero == 30) return {0, 4, T::Digitos};
+    if (numero == kComandoStatus) return {kTamanhoStatus, 1, T::Hexa};
+    if (numero == 33) return {12, 1, T::Digitos};
+    if (numero != 34 || comando.size() < 5) return {};
+    const int r = ParaInteiro(comando.substr(3, 2), -1);
+    if (r == 41) return {6, 1, T::Digitos};
+    if (r == 42 || r == 43 || r == 48) return {4, 1, T::Digitos};
+    if (r == 39) return {18, 1, T::Digitos};
+    if ((r >= 36 && r <= 38) || r == 40 || r == 96) return {14, 1, T::Digitos};
+    if (r == 83) return {12, 1, T::Digitos};
+    if (r == 86) return {4, 1, T::Hexa};
+    if (r == 47) return {8};
+    if (r == 49) return {20};
+    if (r >= 50 && r <= 65) return {30, 1, T::Texto, 14};  // name (16) and the day's total (14)
+    return {};
+}
+
+LeituraResposta AnalisaRespostaNum(std::string_view bytes, int numeroComando, const FormaValor& forma) {
     LeituraResposta r;
-    std::size_t inicio = bytes.find(STX);
-    if (inicio == std::string::npos) return r;
-    std::size_t etx = bytes.find(ETX, inicio);
+    const std::size_t primeiro = bytes.find(STX);
+    if (primeiro == std::string::npos) return r;
+    const std::size_t etx = bytes.find(ETX, primeiro);
     if (etx == std::string::npos) return r;
     r.completa = true;
     r.fim = etx + 1;
     // A later STX before the ETX starts the frame over.
-    std::size_t p = bytes.rfind(STX, etx);
-    const std::string quadro = bytes.substr(p, etx - p);  // STX up to the ETX, without it
-    if (quadro.size() < kDesvioCodigo + 2) return r;      // no room for marker and code
-    r.codigo = quadro.substr(kDesvioCodigo, 2);
-    const char marca = quadro[1];
+    r.inicio = bytes.rfind(STX, etx);
+    // After the STX: marker, command number (2), document state (2), then the code (2) or a
+    // reading's value.
+    const std::string_view quadro = bytes.substr(r.inicio + 1, etx - r.inicio - 1);
+    if (quadro.size() < kDesvioCodigo + 1 || !Digitos(quadro.substr(3, 2))) return r;
     const bool leitura = Leitura(numeroComando);
-    r.valida = true;
-    r.sucesso = marca == '+' || (leitura && marca == 'S');
-    if (r.sucesso && leitura) {
-        if (numeroComando == kComandoStatus) {
-            if (quadro.size() < kDesvioCodigo + kTamanhoStatus) {
-                r.valida = r.sucesso = false;
-                return r;
-            }
-            r.valor = quadro.substr(kDesvioCodigo, kTamanhoStatus);
-        } else {
-            r.valor = quadro.substr(kDesvioCodigo);
-        }
+    const char marca = quadro[0];
+    const bool sucesso = marca == '+' || (leitura && marca == 'S');
+    const std::string_view numero = quadro.substr(1, 2);
+    if (!Digitos(numero)) return r;
+    if (numeroComando >= 0 && (numero[0] - '0') * 10 + (numero[1] - '0') != numeroComando) {
+        r.valida = r.alheia = true;  // another command's reply: its value is none of this one's
+        return r;
     }
+    if (sucesso && leitura) {
+        FormaValor f = forma;
+        if (numeroComando == kComandoStatus && f.largura == 0) f = {kTamanhoStatus, 1, FormaValor::Hexa};
+        const std::string_view valor = quadro.substr(kDesvioCodigo - 1);
+        if (!ConfereForma(valor, f)) return r;
+        r.valor = std::string(valor);
+    } else {
+        if (quadro.size() != kDesvioCodigo + 1) return r;
+        r.codigo = std::string(quadro.substr(kDesvioCodigo - 1, 2));
+    }
+    r.sucesso = sucesso;
+    r.valida = true;
     return r;
 }
 
@@ -161,6 +209,7 @@ int EnviaComandoNum(const std::string& comando) {
 
     const int numero = NumeroDoComando(comando);
     const bool leitura = Leitura(numero);
+    Slot& slot = SlotDaPorta(SlotImpressora);
     Canal& canal = CanalDoSlot(SlotImpressora);
     struct Fechamento {
         Canal& c;
@@ -174,39 +223,17 @@ int EnviaComandoNum(const std::string& comando) {
         DefineErro(Falha::AberturaPorta);
         return -5;
     }
-    std::string recebido;
-    LeituraResposta r;
-    // Bytes left from an earlier command, or a reply that came after its command gave up
-    // waiting, are no reply to this one.
-    if (PreparaPedido(SlotImpressora)) {
-        const std::string quadro = std::string{STX, ESC, '$'} + comando + ETX;
-        GravaLog(quadro);
-        if (canal.Escreve(quadro)) {
-            const std::int64_t prazo =
-                plataforma::Monotonico() + static_cast<std::int64_t>(TempoLimiteNum(numero)) * 1000;
-            while (!r.completa) {
-                FimLeitura fim = canal.Le(recebido, kTamanhoLeitura, prazo);
-                if (fim != FimLeitura::Dados) break;
-                r = AnalisaRespostaNum(recebido, numero);
-                if (r.completa) break;
-                // An ETX with no STX before it ends a frame that never began: nothing that
-                // follows can be this command's reply.
-                if (FimSemInicio(recebido)) break;
-                LimitaResposta(recebido);
-                // A printer that never stops sending cannot hold the caller past the time-out.
-                if (plataforma::Monotonico() >= prazo) break;
-            }
-        }
-    }
-    if (!recebido.empty()) GravaLog(recebido.substr(0, r.completa ? r.fim : recebido.size()));
-
-    if (!r.completa || !r.valida) {
-        // The reply may still come, or the rest of it: the next command lets it pass first.
-        MarcaRespostaPendente(SlotImpressora);
+    const std::string quadro = std::string{STX, ESC, '$'} + comando + ETX;
+    std::string resposta;
+    const Desfecho d = Troca({&canal, &slot.respostaPendente}, QuadroNum(numero, FormaDaLeitura(comando)),
+                             {quadro, 0, TempoLimiteNum(numero) * 1000LL, false}, resposta);
+    if (!resposta.empty()) GravaLog(resposta);
+    if (d != Desfecho::Resposta) {
         DefineErro(Falha::Comunicacao);
         GravaLog(Erro().UltimaMensagem);
         return 0;
     }
+    const LeituraResposta r = AnalisaRespostaNum(resposta, numero, FormaDaLeitura(comando));
     if (r.sucesso) {
         // A success still carries the printer's code: a command that is not a reading keeps
         // it as the last error ("43", still running), with no message.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tarvo::numerico {
 
@@ -24,16 +25,30 @@ int TempoLimiteNum(int numero);
 // the code's two characters as they came.
 std::string MensagemErroNum(int codigo, const std::string& caracteres);
 
+// The shape of a reading's value: its width (0 any, not empty), a width it must be a
+// multiple of, the characters it holds, and how many digits end it.
+struct FormaValor {
+    enum Tipo { Texto, Digitos, Hexa };
+    std::size_t largura = 0, multiplo = 1;
+    Tipo tipo = Texto;
+    std::size_t digitosFinais = 0;
+};
+
+// The value's shape of a reading command by its text (its number and register).
+FormaValor FormaDaLeitura(const std::string& comando);
+
 // What one reply frame says, as the engine reads it. `bytes` holds everything received;
 // `completa` is false until a frame STX ... ETX is in it.
 struct LeituraResposta {
     bool completa = false;
-    bool valida = false;  // long enough for its marker and code (and the value of a reading)
+    bool valida = false;  // marker, command number, state and code (or the value) in their shapes
+    bool alheia = false;  // a well-formed reply to another command number
     bool sucesso = false;
-    std::string codigo;   // the two characters of the code
-    std::string valor;    // value of a successful reading
-    std::size_t fim = 0;  // bytes of `bytes` up to and including the ETX
+    std::string codigo;      // the two characters of the code
+    std::string valor;       // value of a successful reading
+    std::size_t inicio = 0;  // where the frame's STX lies
+    std::size_t fim = 0;     // bytes of `bytes` up to and including the ETX
 };
-LeituraResposta AnalisaRespostaNum(const std::string& bytes, int numeroComando);
+LeituraResposta AnalisaRespostaNum(std::string_view bytes, int numeroComando, const FormaValor& forma = {});
 
 }  // namespace tarvo::numerico
