@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "driver/core/formatadores.h"
-#include "driver/protocols/familia0/f0_captura.h"
+#include "driver/protocols/parametros/captura.h"
 #include "medida.h"
 
 namespace {

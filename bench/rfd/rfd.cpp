@@ -14,7 +14,7 @@
 #include "driver/core/estado.h"
 #include "driver/core/formatadores.h"
 #include "driver/fiscalfiles/rfd_conversao.h"
-#include "driver/protocols/familia0/f0_captura.h"
+#include "driver/protocols/parametros/captura.h"
 #include "emulador/impressora.h"
 #include "medida.h"
 

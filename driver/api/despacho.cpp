@@ -9,6 +9,12 @@
 #include "driver/protocols/familias.h"
 
 namespace tarvo {
+bool SoFamiliaParametros(const char* nome) {
+    if (Config().FamiliaModelo == FamiliaParametros) return true;
+    InformaNaoImplementado(std::string(" ") + nome);
+    return false;
+}
+
 void Devolve(ModoDevolucao modo, int largura, char* buffer, std::size_t capacidade) {
     switch (modo) {
         case ModoDevolucao::RET:
@@ -71,37 +77,37 @@ auto DepoisDevolve(F&& implementacao, D&& devolve) -> decltype(implementacao()) 
                                         [&] { TARVO_EACH(TARVO_DEV, __VA_ARGS__) }); \
         });                                                                          \
     }
-#define TARVO_GERA_F0(ret, nome, ...)                                                                   \
-    TARVO_GERA_ESCOLHA(                                                                                 \
-        ret, nome,                                                                                      \
-        if (tarvo::Config().FamiliaModelo ==                                                            \
-            tarvo::FamiliaParametros) return tarvo::familia0::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
+#define TARVO_GERA_PARAMETROS(ret, nome, ...)                                                             \
+    TARVO_GERA_ESCOLHA(                                                                                   \
+        ret, nome,                                                                                        \
+        if (tarvo::Config().FamiliaModelo ==                                                              \
+            tarvo::FamiliaParametros) return tarvo::parametros::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
         return tarvo::NaoImplementadoComo<ret>(" " #nome);, __VA_ARGS__)
-#define TARVO_GERA_F0_NUM(ret, nome, ...)                                         \
-    TARVO_GERA_ESCOLHA(                                                           \
-        ret, nome,                                                                \
-        switch (tarvo::Config().FamiliaModelo) {                                  \
-            case tarvo::FamiliaParametros:                                        \
-                return tarvo::familia0::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
-            case tarvo::FamiliaNumerica1:                                         \
-            case tarvo::FamiliaNumerica2:                                         \
-                return tarvo::numerico::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
-            default:                                                              \
-                return tarvo::NaoImplementadoComo<ret>(" " #nome);                \
-        },                                                                        \
+#define TARVO_GERA_PARAMETROS_NUM(ret, nome, ...)                                   \
+    TARVO_GERA_ESCOLHA(                                                             \
+        ret, nome,                                                                  \
+        switch (tarvo::Config().FamiliaModelo) {                                    \
+            case tarvo::FamiliaParametros:                                          \
+                return tarvo::parametros::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
+            case tarvo::FamiliaNumerica1:                                           \
+            case tarvo::FamiliaNumerica2:                                           \
+                return tarvo::numerico::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__));   \
+            default:                                                                \
+                return tarvo::NaoImplementadoComo<ret>(" " #nome);                  \
+        },                                                                          \
         __VA_ARGS__)
-#define TARVO_GERA_F0_NUMNI(ret, nome, ...)                                       \
-    TARVO_GERA_ESCOLHA(                                                           \
-        ret, nome,                                                                \
-        switch (tarvo::Config().FamiliaModelo) {                                  \
-            case tarvo::FamiliaParametros:                                        \
-                return tarvo::familia0::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
-            case tarvo::FamiliaNumerica1:                                         \
-            case tarvo::FamiliaNumerica2:                                         \
-                return tarvo::NaoImplementadoComo<ret>(#nome);                    \
-            default:                                                              \
-                return tarvo::NaoImplementadoComo<ret>(" " #nome);                \
-        },                                                                        \
+#define TARVO_GERA_PARAMETROS_NUMNI(ret, nome, ...)                                 \
+    TARVO_GERA_ESCOLHA(                                                             \
+        ret, nome,                                                                  \
+        switch (tarvo::Config().FamiliaModelo) {                                    \
+            case tarvo::FamiliaParametros:                                          \
+                return tarvo::parametros::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
+            case tarvo::FamiliaNumerica1:                                           \
+            case tarvo::FamiliaNumerica2:                                           \
+                return tarvo::NaoImplementadoComo<ret>(#nome);                      \
+            default:                                                                \
+                return tarvo::NaoImplementadoComo<ret>(" " #nome);                  \
+        },                                                                          \
         __VA_ARGS__)
 // The non-fiscal printer line serves every family itself.
 #define TARVO_GERA_KELT(ret, nome, ...) \

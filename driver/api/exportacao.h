@@ -9,6 +9,11 @@
 
 namespace tarvo {
 
+// Exports that build named-parameter frames themselves run only under that family: under any
+// other the export answers "not implemented" with its name after one blank and this is false,
+// so that no such frame reaches another kind of printer.
+bool SoFamiliaParametros(const char* nome);
+
 // Runs an export body that reports its own errors: an exception inside it becomes `falha` and
 // two log lines, "ERRO na função <export>: <what>" and `prefixo` + what (the report that a
 // message box once showed goes to the log only), and, with `informa`, code -1 with that text in

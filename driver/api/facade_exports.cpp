@@ -10,10 +10,10 @@
 #include "driver/core/erros.h"
 #include "driver/core/estado.h"
 #include "driver/core/formatadores.h"
-#include "driver/protocols/familia0/f0_documentos.h"
-#include "driver/protocols/familia0/parametros.h"
 #include "driver/protocols/familias.h"
 #include "driver/protocols/numerico/proprios.h"
+#include "driver/protocols/parametros/documentos.h"
+#include "driver/protocols/parametros/parametros.h"
 
 using namespace tarvo;
 
@@ -22,30 +22,18 @@ namespace {
 // The consumer identification of a receipt is forgotten when a new receipt opens.
 const char* const kArquivoIdentificacao = "ID.TXT";
 
-bool Familia0() {
-    return Config().FamiliaModelo == FamiliaParametros;
-}
-
 // Family 0, the numeric-code families, or "not implemented" with the export's name.
-template <typename F0, typename Num>
-int PorFamilia(const char* nome, F0&& familia0, Num&& numerica) {
+template <typename Parametros, typename Num>
+int PorFamilia(const char* nome, Parametros&& parametros, Num&& numerica) {
     switch (Config().FamiliaModelo) {
         case FamiliaParametros:
-            return familia0();
+            return parametros();
         case FamiliaNumerica1:
         case FamiliaNumerica2:
             return numerica();
         default:
             return InformaNaoImplementado(std::string(" ") + nome);
     }
-}
-
-// Exports that build family-0 frames themselves answer "not implemented" under any other
-// family, so that no family-0 frame reaches another kind of printer.
-bool SoFamilia0(const char* nome) {
-    if (Familia0()) return true;
-    InformaNaoImplementado(std::string(" ") + nome);
-    return false;
 }
 
 // A caller's buffer lent to another export: that export writes into a scratch buffer of
@@ -110,7 +98,7 @@ extern "C" TARVO_API int Tarvo_VerificaReducaoZAutomatica(int* iFlag) {
 
 extern "C" TARVO_API int Tarvo_LinhasEntreCupons(int linhas) {
     return Protegido([&] {
-        if (!SoFamilia0("Tarvo_LinhasEntreCupons")) return 0;
+        if (!SoFamiliaParametros("Tarvo_LinhasEntreCupons")) return 0;
         // The printer feeds at most 30 lines between documents, and never fewer than none.
         const int espacamento = EspacamentoValido(linhas);
         Config().EspacamentoDocumentos = espacamento;
@@ -132,7 +120,7 @@ extern "C" TARVO_API int Tarvo_ProgramaBaudRate(const char* baud) {
             GravaLog("---[", Erro().UltimaMensagem, "]---");
             return 0;
         }
-        if (!SoFamilia0("Tarvo_ProgramaBaudRate")) return 0;
+        if (!SoFamiliaParametros("Tarvo_ProgramaBaudRate")) return 0;
         int r = EnviaComandoTxt("EscreveInteiro", "NomeInteiro=\"BaudRate\" ValorInteiro=" + valor);
         if (r == 1) GravaChaveIni("Sistema", "BAUD", valor);
         return r;
@@ -143,7 +131,7 @@ extern "C" TARVO_API int Tarvo_ProgramaBaudRate(const char* baud) {
 
 extern "C" TARVO_API int Tarvo_NumeroSerieCriptografado(char* NumeroSerie) {
     return Protegido([&] {
-        if (!SoFamilia0("Tarvo_NumeroSerieCriptografado")) return 0;
+        if (!SoFamiliaParametros("Tarvo_NumeroSerieCriptografado")) return 0;
         std::string serie;
         constexpr int kRegistradorNumeroSerie = 0;
         int r = LeRegistradorTxt(kRegistradorNumeroSerie, serie);
@@ -211,7 +199,7 @@ extern "C" TARVO_API int Tarvo_LeParametrosPAF(char* CNPJ, char* Data, char* Hor
 extern "C" TARVO_API int Tarvo_StatusEstendidoMFD(int* iStatus) {
     return Protegido([&] {
         if (iStatus) *iStatus = 0;
-        if (!SoFamilia0("Tarvo_StatusEstendidoMFD")) return 0;
+        if (!SoFamiliaParametros("Tarvo_StatusEstendidoMFD")) return 0;
         int r = EnviaComandoTxt("LeTexto", "NomeTexto=\"NomeEstadoFiscal\"");
         if (r != 1) return r;
         const std::string estado = Apara(Resposta().ValorResposta);
@@ -240,7 +228,7 @@ extern "C" TARVO_API int Tarvo_AbreCupom(const char* idConsumidor) {
         TARVO_LIMITA(Tarvo_AbreCupom, idConsumidor);
         ApagaArquivo(kArquivoIdentificacao);
         return PorFamilia(
-            "Tarvo_AbreCupom", [&] { return familia0::AbreCupom(TextoArg(idConsumidor)); },
+            "Tarvo_AbreCupom", [&] { return parametros::AbreCupom(TextoArg(idConsumidor)); },
             [&] { return numerico::Tarvo_AbreCupom(idConsumidor); });
     });
 }
@@ -255,7 +243,7 @@ extern "C" TARVO_API int Tarvo_AbreCupomMFD(const char* idConsumidor, const char
         return PorFamilia(
             "Tarvo_AbreCupomMFD",
             [&] {
-                return familia0::AbreCupomMFD(TextoArg(idConsumidor), TextoArg(nome), TextoArg(endereco));
+                return parametros::AbreCupomMFD(TextoArg(idConsumidor), TextoArg(nome), TextoArg(endereco));
             },
             [&] { return numerico::Tarvo_AbreCupomMFD(idConsumidor, nome, endereco); });
     });

@@ -5,18 +5,12 @@
 #include "driver/api/exportacao.h"
 #include "driver/core/configuracao.h"
 #include "driver/core/formatadores.h"
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "platform/relogio.h"
 
 using namespace tarvo;
 
 namespace {
-// These exports build family-0 frames: no other kind of printer may receive them.
-bool SoFamilia0(const char* nome) {
-    if (Config().FamiliaModelo == tarvo::FamiliaParametros) return true;
-    InformaNaoImplementado(nome);
-    return false;
-}
 constexpr int kMaximoLinhasAvanco = 255;
 }  // namespace
 
@@ -24,7 +18,7 @@ extern "C" TARVO_API int Tarvo_ExecutaComando(const char* comando, const char* p
     return Protegido([&] {
         TARVO_LIMITA(Tarvo_ExecutaComando, comando);
         TARVO_LIMITA(Tarvo_ExecutaComando, parametros);
-        if (!SoFamilia0(" Tarvo_ExecutaComando")) return 0;
+        if (!SoFamiliaParametros("Tarvo_ExecutaComando")) return 0;
         return EnviaComandoTxt(TextoArg(comando), TextoArg(parametros));
     });
 }
@@ -33,7 +27,7 @@ extern "C" TARVO_API int Tarvo_ExecutaLeitura(const char* comando, const char* p
     return Protegido([&] {
         TARVO_LIMITA(Tarvo_ExecutaLeitura, comando);
         TARVO_LIMITA(Tarvo_ExecutaLeitura, parametros);
-        if (!SoFamilia0(" Tarvo_ExecutaLeitura")) {
+        if (!SoFamiliaParametros("Tarvo_ExecutaLeitura")) {
             TARVO_DEVOLVE(Tarvo_ExecutaLeitura, Retorno);
             return 0;
         }
@@ -46,7 +40,7 @@ extern "C" TARVO_API int Tarvo_ExecutaLeitura(const char* comando, const char* p
 
 extern "C" TARVO_API int Tarvo_AvancaCorta(int linhas, int tipo) {
     return Protegido([&] {
-        if (!SoFamilia0(" Tarvo_AvancaCorta")) return 0;
+        if (!SoFamiliaParametros("Tarvo_AvancaCorta")) return 0;
         // The printer feeds at most 255 lines (its feed counts thirtieths of a line).
         LimitaInteiro(linhas, INT_MIN, kMaximoLinhasAvanco, "linhas");
         int r = 1;

@@ -4,9 +4,6 @@
 
 using namespace tarvo;
 
-static_assert(cap::Tarvo_ContadorReinicioUltimaReducaoZ::ContadorReinicio ==
-              memorias::kTamanhoContadorReinicio);
-
 extern "C" TARVO_API int Tarvo_LeMemoriasBinario(const char* szNomeArquivo, const char* szSerieECF,
                                                  unsigned char bAguardaConcluirLeitura) {
     return Protegido([&] {

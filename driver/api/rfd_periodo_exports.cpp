@@ -11,9 +11,9 @@
 #include "driver/fiscalfiles/intervalo.h"
 #include "driver/fiscalfiles/rfd_conversao.h"
 #include "driver/fiscalfiles/sintegra.h"
-#include "driver/protocols/familia0/f0_consultas.h"
-#include "driver/protocols/familia0/f0_leituras.h"
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/consultas.h"
+#include "driver/protocols/parametros/leituras.h"
+#include "driver/protocols/parametros/parametros.h"
 
 using namespace tarvo;
 

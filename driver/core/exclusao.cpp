@@ -14,7 +14,7 @@ std::recursive_mutex& Trava() {
     static std::recursive_mutex m;
     return m;
 }
-thread_local bool tNoFio = false;
+thread_local bool tNaLinha = false;
 std::atomic<bool> gEmExecucao{false};
 }  // namespace
 
@@ -22,19 +22,19 @@ ComandoExclusivo::ComandoExclusivo() : trava_(Trava()) {}
 
 ComandoExclusivo::~ComandoExclusivo() {
     if (marcou_) {
-        tNoFio = false;
+        tNaLinha = false;
         gEmExecucao = false;
     }
 }
 
-void ComandoExclusivo::NoFio() {
-    tNoFio = true;
+void ComandoExclusivo::NaLinha() {
+    tNaLinha = true;
     gEmExecucao = true;
     marcou_ = true;
 }
 
 bool ComandoExclusivo::Reentrante() {
-    return tNoFio;
+    return tNaLinha;
 }
 
 bool ComandoEmExecucao() {

@@ -1,5 +1,5 @@
 // One printer command at a time. Both printer engines and the non-fiscal printer's sender
-// hold this while a command is on the wire: another thread waits its turn, and a call made
+// hold this while a command is on the line: another thread waits its turn, and a call made
 // from inside a command in progress on the same thread is refused instead of being
 // reported as a success that sent nothing.
 #pragma once
@@ -15,10 +15,10 @@ class ComandoExclusivo {
     ComandoExclusivo(const ComandoExclusivo&) = delete;
     ComandoExclusivo& operator=(const ComandoExclusivo&) = delete;
 
-    // Marks the command as on the wire for this thread until the object ends.
-    void NoFio();
+    // Marks the command as on the line for this thread until the object ends.
+    void NaLinha();
 
-    // True when this thread already has a command on the wire.
+    // True when this thread already has a command on the line.
     static bool Reentrante();
 
   private:
@@ -26,7 +26,7 @@ class ComandoExclusivo {
     bool marcou_ = false;
 };
 
-// The busy flag: true while a command is on the wire in some thread.
+// The busy flag: true while a command is on the line in some thread.
 bool ComandoEmExecucao();
 
 // Message and code of a refused re-entrant call.

@@ -89,9 +89,6 @@ std::shared_ptr<TQovDlls> SubstituiLeitor();
 std::string MensagemLeitura(int codigo);
 void InformaRetornoLeitura(int codigo);
 
-// Most bytes Tarvo_ContadorReinicioUltimaReducaoZ writes (the export list's size).
-constexpr std::size_t kTamanhoContadorReinicio = 7;
-
 // "Memorias" + the first 3 and the last 4 characters of the serial number + ".tdm".
 std::string NomeArquivoMemorias(const std::string& serie);
 

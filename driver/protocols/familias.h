@@ -1,7 +1,7 @@
 // The implementations that the family dispatch of the exports calls, declared from the
-// export list: one table per family of the exports it serves. tarvo::familia0::<export> for
-// the named-parameter printers (F0, F0_NUM, F0_NUMNI), tarvo::numerico::<export> for the
-// numeric-code printers (F0_NUM only), tarvo::kelt::<export> for the non-fiscal printer line.
+// export list: one table per family of the exports it serves. tarvo::parametros::<export> for
+// the named-parameter printers (PARAMETROS, PARAMETROS_NUM, PARAMETROS_NUMNI), tarvo::numerico::<export> for
+// the numeric-code printers (PARAMETROS_NUM only), tarvo::kelt::<export> for the non-fiscal printer line.
 // Each declaration is the list's own signature and has no stand-by body: an entry whose body
 // is missing, or whose body's signature drifted from the list, fails the link of the library.
 #pragma once
@@ -11,24 +11,24 @@
 #define TARVO_IMPL_PROPRIO(...)
 #define TARVO_IMPL_GEMEO(...)
 #define TARVO_IMPL_KELT(...)
-#define TARVO_IMPL_F0(ret, nome, ...) ret nome(TARVO_MAP(TARVO_DECL, __VA_ARGS__));
-#define TARVO_IMPL_F0_NUM(ret, nome, ...) ret nome(TARVO_MAP(TARVO_DECL, __VA_ARGS__));
-#define TARVO_IMPL_F0_NUMNI(ret, nome, ...) ret nome(TARVO_MAP(TARVO_DECL, __VA_ARGS__));
+#define TARVO_IMPL_PARAMETROS(ret, nome, ...) ret nome(TARVO_MAP(TARVO_DECL, __VA_ARGS__));
+#define TARVO_IMPL_PARAMETROS_NUM(ret, nome, ...) ret nome(TARVO_MAP(TARVO_DECL, __VA_ARGS__));
+#define TARVO_IMPL_PARAMETROS_NUMNI(ret, nome, ...) ret nome(TARVO_MAP(TARVO_DECL, __VA_ARGS__));
 #define TARVO_EXPORT(ret, nome, despacho, ...) TARVO_PP_CAT(TARVO_IMPL_, despacho)(ret, nome, __VA_ARGS__)
-namespace tarvo::familia0 {
+namespace tarvo::parametros {
 #include "tarvo_exports.def"
 }
-#undef TARVO_IMPL_F0
-#undef TARVO_IMPL_F0_NUMNI
+#undef TARVO_IMPL_PARAMETROS
+#undef TARVO_IMPL_PARAMETROS_NUMNI
 
-#define TARVO_IMPL_F0(...)
-#define TARVO_IMPL_F0_NUMNI(...)
+#define TARVO_IMPL_PARAMETROS(...)
+#define TARVO_IMPL_PARAMETROS_NUMNI(...)
 namespace tarvo::numerico {
 #include "tarvo_exports.def"
 }
-#undef TARVO_IMPL_F0_NUM
+#undef TARVO_IMPL_PARAMETROS_NUM
 
-#define TARVO_IMPL_F0_NUM(...)
+#define TARVO_IMPL_PARAMETROS_NUM(...)
 #undef TARVO_IMPL_KELT
 #define TARVO_IMPL_KELT(ret, nome, ...) ret nome(TARVO_MAP(TARVO_DECL, __VA_ARGS__));
 namespace tarvo::kelt {
@@ -38,6 +38,6 @@ namespace tarvo::kelt {
 #undef TARVO_IMPL_PROPRIO
 #undef TARVO_IMPL_GEMEO
 #undef TARVO_IMPL_KELT
-#undef TARVO_IMPL_F0
-#undef TARVO_IMPL_F0_NUM
-#undef TARVO_IMPL_F0_NUMNI
+#undef TARVO_IMPL_PARAMETROS
+#undef TARVO_IMPL_PARAMETROS_NUM
+#undef TARVO_IMPL_PARAMETROS_NUMNI

@@ -16,7 +16,7 @@
 #include "driver/core/configuracao.h"
 #include "driver/core/estado.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "platform/ini.h"
 #include "platform/pastas.h"
 
@@ -801,7 +801,7 @@ TEST_F(Documentos, NotImplementedLeavesTheStatusTripleAndNoCommandHasOneOfItsOwn
     Carrega("ModeloImp=TARVO_KELT_SERIAL\r\n");
     for (const Chamada& c : kChamadas) {
         const std::string despacho = c.despacho;
-        if (despacho != "F0" && despacho != "F0_NUM") continue;
+        if (despacho != "PARAMETROS" && despacho != "PARAMETROS_NUM") continue;
         Erro().EstadoAck = 21;
         Erro().EstadoSt1 = 22;
         Erro().EstadoSt2 = 23;

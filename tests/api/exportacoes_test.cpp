@@ -200,7 +200,8 @@ class Exportacoes : public ::testing::Test {
         for (const Entrada& e : kExportacoes) {
             const std::string nome = e.nome, despacho = e.despacho;
             Esperado esperado;
-            if (despacho == "F0" || ((despacho == "F0_NUM" || despacho == "F0_NUMNI") && !soFamilia0)) {
+            if (despacho == "PARAMETROS" ||
+                ((despacho == "PARAMETROS_NUM" || despacho == "PARAMETROS_NUMNI") && !soFamilia0)) {
                 esperado = NaoImplementado(nome);
             } else if (despacho == "PROPRIO" && !soFamilia0 && proprios.count(nome)) {
                 esperado = proprios.at(nome);

@@ -432,11 +432,11 @@ int gInteiro;
 #define ARG_p(n) &gInteiro
 #define ARG_n(...)
 #define GERA_PROPRIO(...)
-#define GERA_F0(...)
+#define GERA_PARAMETROS(...)
 #define GERA_KELT(...)
 #define GERA_GEMEO(...)
-#define GERA_F0_NUM(...)
-#define GERA_F0_NUMNI(ret, nome, ...) \
+#define GERA_PARAMETROS_NUM(...)
+#define GERA_PARAMETROS_NUMNI(ret, nome, ...) \
     {#nome, [](teste::Cenario& c) { return CHAMA(c, nome, TARVO_MAP(ARG, __VA_ARGS__)); }},
 #define TARVO_EXPORT(ret, nome, despacho, ...) TARVO_PP_CAT(GERA_, despacho)(ret, nome, __VA_ARGS__)
 const std::vector<std::pair<std::string, int (*)(teste::Cenario&)>> kNumericas = {

@@ -14,7 +14,7 @@
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/registros_ato.h"
 #include "driver/fiscalfiles/rfd_conversao.h"
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "emulador/emulador.h"
 #include "emulador/modelos.h"
 #include "fiscalfiles/pasta_rfd.h"

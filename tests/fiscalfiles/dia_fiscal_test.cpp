@@ -16,7 +16,7 @@
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/ato.h"
 #include "driver/fiscalfiles/leiaute_ato.h"
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "fiscalfiles/rfd_emulador.h"
 #include "fiscalfiles/sped_ato.h"
 #include "tarvo.h"

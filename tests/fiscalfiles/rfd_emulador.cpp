@@ -5,7 +5,7 @@
 #include "driver/core/estado.h"
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/rfd_conversao.h"
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "fiscalfiles/sped_ato.h"
 #include "tarvo.h"
 

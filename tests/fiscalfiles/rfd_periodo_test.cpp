@@ -13,7 +13,7 @@
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/rfd_conversao.h"
 #include "driver/fiscalfiles/sintegra.h"
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "emulador/emulador.h"
 #include "fiscalfiles/pasta_rfd.h"
 #include "fiscalfiles/rfd_emulador.h"

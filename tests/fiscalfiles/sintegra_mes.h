@@ -9,7 +9,7 @@
 #include "comum/dia_rfd.h"
 #include "driver/core/configuracao.h"
 #include "driver/fiscalfiles/sintegra.h"
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "fiscalfiles/rfd_emulador.h"
 #include "tarvo.h"
 

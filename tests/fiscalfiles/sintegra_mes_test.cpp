@@ -18,7 +18,7 @@
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/sintegra.h"
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "fiscalfiles/rfd_emulador.h"
 #include "tarvo.h"
 

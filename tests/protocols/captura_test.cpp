@@ -1,5 +1,7 @@
 // The conversion of the printer's captured stream into text lines and rich text, the
 // capture over a pseudo-terminal, and the detail-tape format export.
+#include "driver/protocols/parametros/captura.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include "driver/core/configuracao.h"
 #include "driver/core/estado.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/f0_captura.h"
 #include "driver/protocols/familias.h"
 #include "platform/pastas.h"
 #include "tarvo.h"
@@ -141,29 +142,30 @@ class CapturaArquivos : public ::testing::Test {
 TEST_F(CapturaArquivos, FormatoDadosMFDConvertsTheFileItIsGiven) {
     teste::EscreveArquivo(atual / "IMPR.TXT", "OUTRA CAPTURA\n");
     teste::EscreveArquivo(atual / "download.txt", "LINHA 1\nLINHA \x80\n");
-    EXPECT_EQ(familia0::Tarvo_FormatoDadosMFD("download.txt", "saida.txt", "0", "", "", "", ""), 1);
+    EXPECT_EQ(parametros::Tarvo_FormatoDadosMFD("download.txt", "saida.txt", "0", "", "", "", ""), 1);
     EXPECT_EQ(teste::LeArquivo(atual / "saida.txt"), "LINHA 1\r\nLINHA \xC7\r\n");
     EXPECT_EQ(teste::LeArquivo(atual / "IMPR2.TXT"), "LINHA 1\r\nLINHA \xC7\r\n");
     EXPECT_EQ(teste::LeArquivo(atual / "IMPR.TXT"), "OUTRA CAPTURA\n");
 
     // Rich text on "1"; a Windows-style name in the program folder.
-    EXPECT_EQ(familia0::Tarvo_FormatoDadosMFD("download.txt", "C:\\saida.rtf", "1", "", "", "", ""), 1);
+    EXPECT_EQ(parametros::Tarvo_FormatoDadosMFD("download.txt", "C:\\saida.rtf", "1", "", "", "", ""), 1);
     EXPECT_EQ(teste::LeArquivo(home / "saida.rtf").rfind("{\\rtf1", 0), 0u);
 
     // The source may be converted onto itself.
-    EXPECT_EQ(familia0::Tarvo_FormatoDadosMFD("download.txt", "download.txt", "0", "", "", "", ""), 1);
+    EXPECT_EQ(parametros::Tarvo_FormatoDadosMFD("download.txt", "download.txt", "0", "", "", "", ""), 1);
     EXPECT_EQ(teste::LeArquivo(atual / "download.txt"), "LINHA 1\r\nLINHA \xC7\r\n");
 }
 
 TEST_F(CapturaArquivos, FormatoDadosMFDReportsAMissingSourceAndAnUnwritableTarget) {
-    EXPECT_EQ(familia0::Tarvo_FormatoDadosMFD("nao-existe.txt", "saida.txt", "0", "", "", "", ""), -8);
+    EXPECT_EQ(parametros::Tarvo_FormatoDadosMFD("nao-existe.txt", "saida.txt", "0", "", "", "", ""), -8);
     EXPECT_EQ(Erro().UltimoRetorno, -8);
     EXPECT_EQ(Erro().UltimaMensagem, "Erro no Arquivo Origem");
-    EXPECT_EQ(familia0::Tarvo_FormatoDadosMFD(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-              -8);
+    EXPECT_EQ(
+        parametros::Tarvo_FormatoDadosMFD(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -8);
     teste::EscreveArquivo(atual / "d.txt", "X");
     EXPECT_EQ(
-        familia0::Tarvo_FormatoDadosMFD("d.txt", (atual / "sem/pasta.txt").c_str(), "0", "", "", "", ""), 0);
+        parametros::Tarvo_FormatoDadosMFD("d.txt", (atual / "sem/pasta.txt").c_str(), "0", "", "", "", ""),
+        0);
     EXPECT_EQ(Erro().UltimaMensagem, "Erro no Arquivo Destino");
 }
 

@@ -17,7 +17,7 @@
 #include "driver/core/estado.h"
 #include "driver/core/porta.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "platform/relogio.h"
 #include "tarvo.h"
 

@@ -1,5 +1,7 @@
 // Z reduction (clock correction, the state kept for the fiscal files), fiscal-memory
 // readings and detail-tape downloads against a scripted printer.
+#include "driver/protocols/parametros/leituras.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include "driver/core/estado.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/f0_leituras.h"
 #include "driver/protocols/familias.h"
 #include "platform/ini.h"
 #include "platform/pastas.h"
@@ -127,7 +128,7 @@ TEST_F(Leituras, AReductionWithACallersTimeSendsTheCorrectedTimeAndTheOperator) 
     respostas["LeHora NomeHora=\"Hora\""] = {"0", "ValorHora=#11:50:00#"};
     respostas["LeData NomeData=\"DataAbertura\""] = {"0", "ValorData=#03/03/2010#"};
     respostas["LeData NomeData=\"Data\""] = {"0", "ValorData=#04/03/2010#"};
-    EXPECT_EQ(familia0::Tarvo_ReducaoZ("", "12:00:00"), 1);
+    EXPECT_EQ(parametros::Tarvo_ReducaoZ("", "12:00:00"), 1);
     EXPECT_EQ(Enviados(),
               (std::vector<std::string>{"LeHora NomeHora=\"Hora\"", "LeData NomeData=\"DataAbertura\"",
                                         "LeData NomeData=\"Data\"",
@@ -140,7 +141,7 @@ TEST_F(Leituras, AReductionWithACallersTimeSendsTheCorrectedTimeAndTheOperator) 
 
 TEST_F(Leituras, WithoutATimeAndWithoutTheCorrectionNoTimeIsSent) {
     Carrega("CorrigeRelogioZ=0\r\n");
-    EXPECT_EQ(familia0::Tarvo_ReducaoZ(nullptr, nullptr), 1);
+    EXPECT_EQ(parametros::Tarvo_ReducaoZ(nullptr, nullptr), 1);
     EXPECT_EQ(Enviados(), (std::vector<std::string>{"LeData NomeData=\"DataAbertura\"",
                                                     "LeData NomeData=\"Data\"", "EmiteReducaoZ "}));
 }
@@ -148,7 +149,7 @@ TEST_F(Leituras, WithoutATimeAndWithoutTheCorrectionNoTimeIsSent) {
 TEST_F(Leituras, AFailedClockReadingEndsTheReductionBeforeAnythingIsSent) {
     Carrega();
     respostas["LeHora NomeHora=\"Hora\""] = {"8017", "\"Relogio\" \"Erro no relogio\""};
-    EXPECT_EQ(familia0::Tarvo_ReducaoZ("", "120000"), 0);
+    EXPECT_EQ(parametros::Tarvo_ReducaoZ("", "120000"), 0);
     EXPECT_EQ(Erro().UltimoRetorno, 8017);
     EXPECT_EQ(Enviados().size(), 1u);
     EXPECT_EQ(ReducaoZ().ReducaoEmAndamento, 0);
@@ -158,7 +159,7 @@ TEST_F(Leituras, AFailedReductionLeavesNothingInProgress) {
     Carrega("CorrigeRelogioZ=0\r\n");
     respostas["LeData NomeData=\"DataAbertura\""] = {"0", "ValorData=#03/03/2010#"};
     respostas["EmiteReducaoZ "] = {"8013", "\"DiaFechado\" \"Reducao Z ja emitida hoje\""};
-    EXPECT_EQ(familia0::Tarvo_ReducaoZ("", ""), 0);
+    EXPECT_EQ(parametros::Tarvo_ReducaoZ("", ""), 0);
     EXPECT_EQ(Erro().UltimoRetorno, 8013);
     EXPECT_EQ(Erro().UltimaMensagem, "DiaFechado - Reducao Z ja emitida hoje");
     EXPECT_EQ(ReducaoZ().ReducaoEmAndamento, 0);
@@ -169,7 +170,7 @@ TEST_F(Leituras, AFailedReductionLeavesNothingInProgress) {
 TEST_F(Leituras, AReductionMadeIsASuccessEvenWhenTheReadingForItsFiscalFileFails) {
     Carrega("CorrigeRelogioZ=0\r\nGERA_RFD_REDZ=1\r\n");
     respostas["LeInteiro NomeInteiro=\"CRZ\""] = {"8004", "\"Registrador\" \"Inexistente\""};
-    EXPECT_EQ(familia0::Tarvo_ReducaoZ("", ""), 1);
+    EXPECT_EQ(parametros::Tarvo_ReducaoZ("", ""), 1);
     EXPECT_EQ(Enviados().back(), "LeInteiro NomeInteiro=\"CRZ\"");
     // The failure is kept for the caller to see, the state is cleared.
     EXPECT_EQ(Erro().UltimoRetorno, 8004);
@@ -179,7 +180,7 @@ TEST_F(Leituras, AReductionMadeIsASuccessEvenWhenTheReadingForItsFiscalFileFails
 TEST_F(Leituras, AfterAReductionTheFiscalFileOfItsCounterFollowsAndItsOutcomeDoesNotChangeTheResult) {
     Carrega("CorrigeRelogioZ=0\r\nGERA_RFD_REDZ=1\r\n");
     respostas["LeInteiro NomeInteiro=\"CRZ\""] = {"0", "ValorInteiro=12"};
-    EXPECT_EQ(familia0::Tarvo_ReducaoZ("", ""), 1);
+    EXPECT_EQ(parametros::Tarvo_ReducaoZ("", ""), 1);
     std::vector<std::string> e = Enviados();
     ASSERT_GE(e.size(), 4u);
     EXPECT_EQ(e[2], "EmiteReducaoZ ");
@@ -189,11 +190,11 @@ TEST_F(Leituras, AfterAReductionTheFiscalFileOfItsCounterFollowsAndItsOutcomeDoe
 
 TEST_F(Leituras, FiscalMemoryReadingsOnPaperAndThroughThePort) {
     Carrega();
-    EXPECT_EQ(familia0::Tarvo_LeituraMemoriaFiscalData("010310", "31/03/2010", "c"), 1);
-    EXPECT_EQ(familia0::Tarvo_LeituraMemoriaFiscalReducao("1", "5", "S"), 1);
+    EXPECT_EQ(parametros::Tarvo_LeituraMemoriaFiscalData("010310", "31/03/2010", "c"), 1);
+    EXPECT_EQ(parametros::Tarvo_LeituraMemoriaFiscalReducao("1", "5", "S"), 1);
     pedacosCaptura = {"LINHA\n"};
-    EXPECT_EQ(familia0::Tarvo_LeituraMemoriaFiscalSerialData("010310", "31032010", "s"), 1);
-    EXPECT_EQ(familia0::Tarvo_LeituraMemoriaFiscalSerialReducao("1", "5", "C"), 1);
+    EXPECT_EQ(parametros::Tarvo_LeituraMemoriaFiscalSerialData("010310", "31032010", "s"), 1);
+    EXPECT_EQ(parametros::Tarvo_LeituraMemoriaFiscalSerialReducao("1", "5", "C"), 1);
     std::vector<std::string> e = Enviados();
     std::vector<std::string> emite;
     for (const std::string& c : e)
@@ -212,11 +213,11 @@ TEST_F(Leituras, FiscalMemoryReadingsOnPaperAndThroughThePort) {
 TEST_F(Leituras, DetailTapeDownloadsAskForTheirRangeAndCopyTheCapture) {
     Carrega();
     pedacosCaptura = {"FITA 1\n", "", "", "FITA 2\n", "", "", "FITA 3\n"};
-    EXPECT_EQ(familia0::Tarvo_DownloadMFD("mfd.txt", "0", "", "", ""), 1);
+    EXPECT_EQ(parametros::Tarvo_DownloadMFD("mfd.txt", "0", "", "", ""), 1);
     EXPECT_EQ(teste::LeArquivo(atual / "mfd.txt"), "FITA 1\n");
-    EXPECT_EQ(familia0::Tarvo_DownloadMFD("mfd.txt", "1", "010310", "02/03/10", "2"), 1);
+    EXPECT_EQ(parametros::Tarvo_DownloadMFD("mfd.txt", "1", "010310", "02/03/10", "2"), 1);
     EXPECT_EQ(teste::LeArquivo(atual / "mfd.txt"), "FITA 2\n");
-    EXPECT_EQ(familia0::Tarvo_DownloadMFD("C:\\mfd.txt", "2", "10", "20", ""), 1);
+    EXPECT_EQ(parametros::Tarvo_DownloadMFD("C:\\mfd.txt", "2", "10", "20", ""), 1);
     EXPECT_EQ(teste::LeArquivo(home / "mfd.txt"), "FITA 3\n");
     std::vector<std::string> emite;
     for (const std::string& c : Enviados())
@@ -230,7 +231,7 @@ TEST_F(Leituras, DetailTapeDownloadsAskForTheirRangeAndCopyTheCapture) {
 
     // A refused download deletes the file of an earlier one.
     respostas["EmiteLeituraFitaDetalhe  Destino=\"S\""] = {"8089", "\"SemDados\" \"Sem dados\""};
-    EXPECT_EQ(familia0::Tarvo_DownloadMFD("mfd.txt", "9", "", "", ""), 0);
+    EXPECT_EQ(parametros::Tarvo_DownloadMFD("mfd.txt", "9", "", "", ""), 0);
     EXPECT_FALSE(plataforma::ExisteArquivo(atual / "mfd.txt"));
     EXPECT_EQ(Erro().UltimoRetorno, 8089);
 }
@@ -239,7 +240,7 @@ TEST_F(Leituras, TheBasicSoftwareDateAndTheReductionsOfAPeriodComeFromTheFiscalM
     Carrega();
     pedacosCaptura = {
         "LOJA\nRUA\nBAIRRO\nCIDADE\n      SOFTWARE B\xB5SICO:\n01.00.05 15/01/2010 - 08:09:10\n"};
-    EXPECT_EQ(familia0::Tarvo_DataHoraSoftwareBasico(nullptr, nullptr), 1);
+    EXPECT_EQ(parametros::Tarvo_DataHoraSoftwareBasico(nullptr, nullptr), 1);
     EXPECT_EQ(Erro().TextoRetorno, "150110");
     EXPECT_EQ(Erro().TextoValor, "080910");
     EXPECT_EQ(Enviados()[0],

@@ -1,5 +1,5 @@
 // The named-parameter engine over a pseudo-terminal, against a scripted peer.
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/parametros.h"
 
 #include <gtest/gtest.h>
 
@@ -260,7 +260,7 @@ TEST_F(Motor, ACallFromInsideACommandOnTheWireIsRefusedNotFaked) {
     Roteiro impressora(dev.Caminho(), "COM1", Roteiro::Sucesso());
     {
         ComandoExclusivo emCurso;  // as if a command of this thread were waiting for its reply
-        emCurso.NoFio();
+        emCurso.NaLinha();
         EXPECT_TRUE(ComandoEmExecucao());
         EXPECT_EQ(EnviaComandoTxt("AvancaPapel", "Avanco=30"), 0);
         EXPECT_EQ(Erro().UltimoRetorno, -1);

@@ -1,5 +1,7 @@
 // Reports of the last Z reduction against a scripted printer: layouts, the sums above the
 // 32-bit range, the MFD record's cuts.
+#include "driver/protocols/parametros/relatorios.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include "driver/core/estado.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/f0_relatorios.h"
 #include "driver/protocols/familias.h"
 #include "platform/pastas.h"
 #include "protocols/respostas.h"
@@ -138,7 +139,7 @@ TEST_F(Relatorios, TheSummaryMapAddsTotalsBeyondTheThirtyTwoBitRangeAndHidesItsP
     Moeda("Aliquota01Reducao[3]", "5,0000");
     Moeda("TotalAliquota01Reducao[3]", "50,5000");
     respostas["LeIndicador NomeIndicador=\"Aliquota01ICMSReducao[3]\""] = {"0", "ValorNumericoIndicador=00"};
-    EXPECT_EQ(familia0::Tarvo_MapaResumo(), 1);
+    EXPECT_EQ(parametros::Tarvo_MapaResumo(), 1);
     EXPECT_EQ(Linhas(ArquivoRetorno()),
               (std::vector<std::string>{
                   AlinhaTexto("Contador de Reducao Z..:", "3", 48),
@@ -162,7 +163,7 @@ TEST_F(Relatorios, AFailingReadingStopsTheSummaryMapAndKeepsItsScratchFile) {
     Inteiro("CRZ", "3");
     respostas["LeMoeda NomeDadoMonetario=\"DescontosReducao[3]\""] = {"8004",
                                                                       "\"Registrador\" \"Inexistente\""};
-    EXPECT_EQ(familia0::Tarvo_MapaResumo(), 0);
+    EXPECT_EQ(parametros::Tarvo_MapaResumo(), 0);
     EXPECT_EQ(Erro().UltimoRetorno, 8004);
     std::vector<std::string> l = Linhas(home / "RETORNO.DAT");
     ASSERT_EQ(l.size(), 4u);
@@ -176,7 +177,7 @@ TEST_F(Relatorios, TheMasterReportOfTheFirstReductionHasNoInitialCoo) {
     Inteiro("CRZ", "1");
     Inteiro("COOReducao[1]", "55");
     Texto("DadosUltimaReducaoZ", TextoReducao(2'500'000'000LL, 10, 20, {30, 1'000'000'000LL}, 55, "040310"));
-    EXPECT_EQ(familia0::Tarvo_RelatorioTipo60Mestre(), 1);
+    EXPECT_EQ(parametros::Tarvo_RelatorioTipo60Mestre(), 1);
     std::vector<std::string> l = Linhas(ArquivoRetorno());
     ASSERT_EQ(l.size(), 12u);
     for (const std::string& x : l) EXPECT_EQ(x.size(), 48u) << x;
@@ -194,11 +195,11 @@ TEST_F(Relatorios, TheMasterReportOfTheFirstReductionHasNoInitialCoo) {
 
 TEST_F(Relatorios, TheLastReductionTextJoinedByCommasOr632BlanksWhenItCannotBeRead) {
     respostas["LeTexto NomeTexto=\"DadosUltimaReducaoZ\""] = {"8004", "\"x\" \"y\""};
-    EXPECT_EQ(familia0::Tarvo_DadosUltimaReducao(nullptr), 0);
+    EXPECT_EQ(parametros::Tarvo_DadosUltimaReducao(nullptr), 0);
     EXPECT_EQ(Erro().TextoRetorno, std::string(632, ' '));
     std::string r = TextoReducao(1, 2, 3, {4}, 5, "060710");
     Texto("DadosUltimaReducaoZ", r);
-    EXPECT_EQ(familia0::Tarvo_DadosUltimaReducao(nullptr), 1);
+    EXPECT_EQ(parametros::Tarvo_DadosUltimaReducao(nullptr), 1);
     EXPECT_EQ(Erro().TextoRetorno.size(), 631u);
     EXPECT_EQ(Erro().TextoRetorno.substr(0, 22), "01," + Zeros(1, 18) + ",");
     EXPECT_EQ(Erro().TextoRetorno.substr(Erro().TextoRetorno.size() - 36),

@@ -113,7 +113,7 @@ template <typename F>
 int ComTrava(F&& corpo) {
     if (ComandoExclusivo::Reentrante()) return RecusaReentrante();
     ComandoExclusivo exclusivo;
-    exclusivo.NoFio();
+    exclusivo.NaLinha();
     return corpo();
 }
 

@@ -203,7 +203,7 @@ int EnviaComandoNum(const std::string& comando) {
         return RecusaReentrante();
     }
     ComandoExclusivo exclusivo;  // other threads wait here for their turn
-    exclusivo.NoFio();
+    exclusivo.NaLinha();
     ZeraStatus();
     Valor().clear();
 

@@ -1,14 +1,13 @@
-// The family-0 engine's answers to the readings the fiscal-file conversions ask for.
-#include "driver/fiscalfiles/leituras_fiscais.h"
-
+// The named-parameter engine's answers to the readings the fiscal-file conversions ask for.
 #include "driver/core/erros.h"
+#include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
-#include "driver/fiscalfiles/memorias.h"
-#include "driver/protocols/familia0/f0_captura.h"
-#include "driver/protocols/familia0/f0_consultas.h"
-#include "driver/protocols/familia0/f0_leituras.h"
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/fiscalfiles/leituras_fiscais.h"
+#include "driver/protocols/parametros/captura.h"
+#include "driver/protocols/parametros/consultas.h"
+#include "driver/protocols/parametros/leituras.h"
+#include "driver/protocols/parametros/parametros.h"
 
 namespace tarvo {
 
@@ -21,7 +20,7 @@ int Valor(const std::string& comando, const std::string& parametros, std::string
     return r;
 }
 
-class LeiturasFamilia0 final : public LeiturasFiscais {
+class LeiturasPorParametros final : public LeiturasFiscais {
   public:
     int LeInteiro(const std::string& nome, std::string& valor) override {
         return consultas::LeInteiro(nome, valor);
@@ -74,7 +73,7 @@ class LeiturasFamilia0 final : public LeiturasFiscais {
 }  // namespace
 
 LeiturasFiscais& LeiturasDaImpressora() {
-    static LeiturasFamilia0 leituras;
+    static LeiturasPorParametros leituras;
     return leituras;
 }
 
@@ -82,7 +81,7 @@ LeiturasFiscais& LeiturasDaImpressora() {
 
 // --- the restart counter of the last Z reduction (named-parameter printers) ---------------------------
 
-namespace tarvo::familia0 {
+namespace tarvo::parametros {
 
 int Tarvo_ContadorReinicioUltimaReducaoZ(char* ContadorReinicio) {
     const char* const kRetorno = "Retorno da fun\xE7\xE3o Tarvo_ContadorReinicioUltimaReducaoZ:";
@@ -98,9 +97,10 @@ int Tarvo_ContadorReinicioUltimaReducaoZ(char* ContadorReinicio) {
         GravaLog(kRetorno + std::to_string(r) + " - " + Erro().UltimaMensagem);
         return r;
     }
-    CopiaParaBuffer(ContadorReinicio, memorias::kTamanhoContadorReinicio, Apara(cro));
+    CopiaParaBuffer(ContadorReinicio, cap::Tarvo_ContadorReinicioUltimaReducaoZ::ContadorReinicio,
+                    Apara(cro));
     GravaLog(kRetorno + std::to_string(1) + " - " + Apara(cro));
     return 1;
 }
 
-}  // namespace tarvo::familia0
+}  // namespace tarvo::parametros

@@ -1,4 +1,4 @@
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/parametros.h"
 
 #include <algorithm>
 
@@ -223,7 +223,7 @@ int TrocaComando(const std::string& comando, const std::string& parametros) {
         GravaLog("---[", Erro().UltimaMensagem, "]---");
         return -2;
     }
-    exclusivo.NoFio();
+    exclusivo.NaLinha();
     ZeraStatus();
     const int pacote = ProximoPacote();
     const bool mantemAberta = e.CapturaMantemPortaAberta;
@@ -357,7 +357,7 @@ int FechaGerencial(const std::string& comando) {
     if (r == 1) r = TrocaComando(encerra, "Operador=" + Aspas(Estado().NomeOperador));
     if (c.SubModelo != 0 && c.TipoCorte != 0) {
         plataforma::Dorme(500);
-        familia0::Tarvo_AcionaGuilhotinaMFD(c.TipoCorte);
+        parametros::Tarvo_AcionaGuilhotinaMFD(c.TipoCorte);
     }
     if (r == 0 && Erro().UltimoRetorno == -1) return 0;
     GravaFlagGerencial(0);

@@ -88,10 +88,10 @@ int AcrescimoDescontoSubtotal(const std::string& tipo, const std::string& modo, 
 int AbreGerencialTxt();
 int ImprimeGerencialTxt(const std::string& texto);
 
-namespace familia0 {
+namespace parametros {
 // The family-0 bodies of the exports whose facade has logic of its own.
 int AbreCupom(const std::string& idConsumidor);
 int AbreCupomMFD(const std::string& idConsumidor, const std::string& nome, const std::string& endereco);
-}  // namespace familia0
+}  // namespace parametros
 
 }  // namespace tarvo

@@ -1,4 +1,4 @@
-#include "driver/protocols/familia0/f0_leituras.h"
+#include "driver/protocols/parametros/leituras.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,9 +10,9 @@
 #include "driver/core/formatadores.h"
 #include "driver/core/recusa.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/f0_captura.h"
-#include "driver/protocols/familia0/parametros.h"
 #include "driver/protocols/familias.h"
+#include "driver/protocols/parametros/captura.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "platform/pastas.h"
 #include "platform/relogio.h"
 
@@ -47,7 +47,7 @@ int Segundos(const std::string& hhmmss) {
 
 // The paper cut after a document when [Sistema] HabilitaCorte asks for it.
 void Corta() {
-    if (Config().TipoCorte != 0) familia0::Tarvo_AcionaGuilhotinaMFD(Config().TipoCorte);
+    if (Config().TipoCorte != 0) parametros::Tarvo_AcionaGuilhotinaMFD(Config().TipoCorte);
 }
 
 std::string ArquivoNoPath(const char* nome) {
@@ -292,7 +292,7 @@ int RixReducoesDoPeriodo(const std::string& dataInicial, const std::string& data
     return 1;
 }
 
-namespace familia0 {
+namespace parametros {
 
 int Tarvo_LeituraX() {
     int r = EnviaComandoTxt("EmiteLeituraX", "Operador=" + Aspas(Estado().NomeOperador));
@@ -380,6 +380,6 @@ int Tarvo_FormatoDadosMFD(const char* ArquivoOrigem, const char* ArquivoDestino,
     return 1;
 }
 
-}  // namespace familia0
+}  // namespace parametros
 
 }  // namespace tarvo

@@ -6,7 +6,7 @@
 #include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/parametros.h"
 
 namespace tarvo {
 
@@ -127,7 +127,7 @@ int DataHoraReducaoTxt(std::string& data, std::string& hora) {
     return 1;
 }
 
-namespace familia0 {
+namespace parametros {
 
 int Tarvo_LeCodigoNacionalIdentificacaoECF(char* CNI) {
     std::string versao, modelo;
@@ -150,6 +150,6 @@ int Tarvo_LeCodigoNacionalIdentificacaoECF(char* CNI) {
     return 0;
 }
 
-}  // namespace familia0
+}  // namespace parametros
 
 }  // namespace tarvo

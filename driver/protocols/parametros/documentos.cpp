@@ -1,5 +1,5 @@
 // The routines that every document of a family-0 printer shares.
-#include "driver/protocols/familia0/f0_documentos.h"
+#include "driver/protocols/parametros/documentos.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +10,8 @@
 #include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/parametros.h"
 #include "driver/protocols/familias.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "platform/pastas.h"
 
 namespace tarvo {
@@ -175,7 +175,7 @@ std::string ValorComSinal(const std::string& tipo, const std::string& valor) {
 
 int CortaSeHabilitado(int resultado) {
     const Configuracao& c = Config();
-    if (resultado == 1 && c.TipoCorte != 0) familia0::Tarvo_AcionaGuilhotinaMFD(c.TipoCorte);
+    if (resultado == 1 && c.TipoCorte != 0) parametros::Tarvo_AcionaGuilhotinaMFD(c.TipoCorte);
     return resultado;
 }
 

@@ -5,11 +5,11 @@
 #include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/f0_consultas.h"
-#include "driver/protocols/familia0/parametros.h"
 #include "driver/protocols/familias.h"
+#include "driver/protocols/parametros/consultas.h"
+#include "driver/protocols/parametros/parametros.h"
 
-namespace tarvo::familia0 {
+namespace tarvo::parametros {
 
 using namespace tarvo::consultas;
 
@@ -134,4 +134,4 @@ int Tarvo_ResetaImpressora() {
     return InformaComandoInexistente("TarvoRIX_ResetaImpressora ");
 }
 
-}  // namespace tarvo::familia0
+}  // namespace tarvo::parametros

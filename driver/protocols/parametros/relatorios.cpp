@@ -1,4 +1,4 @@
-#include "driver/protocols/familia0/f0_relatorios.h"
+#include "driver/protocols/parametros/relatorios.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/f0_captura.h"
-#include "driver/protocols/familia0/f0_leituras.h"
-#include "driver/protocols/familia0/parametros.h"
 #include "driver/protocols/familias.h"
+#include "driver/protocols/parametros/captura.h"
+#include "driver/protocols/parametros/leituras.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "platform/arquivo.h"
 #include "platform/pastas.h"
 
@@ -323,7 +323,7 @@ int RixDadosUltimaReducao(std::string& registro) {
     return 1;
 }
 
-namespace familia0 {
+namespace parametros {
 
 int Tarvo_RelatorioTipo60Mestre() {
     Identificacao id;
@@ -588,7 +588,7 @@ int Tarvo_ImprimeConfiguracoesImpressora() {
     if ((r = LeRegistradorTxt(115, moeda)) != 1) return r;
     if ((r = LeRegistradorTxt(114, arredondamento)) != 1) return r;
     int flags = 0;
-    if ((r = familia0::Tarvo_FlagsFiscais(&flags)) != 1) return r;
+    if ((r = parametros::Tarvo_FlagsFiscais(&flags)) != 1) return r;
 
     const std::vector<std::string> linhas = {
         Rotulada("Data da impressora:", data),
@@ -609,13 +609,13 @@ int Tarvo_ImprimeConfiguracoesImpressora() {
     std::string peca;
     for (const std::string& linha : linhas) {
         if (!peca.empty() && peca.size() + kLarguraRelatorio >= kLimitePeca) {
-            if ((r = familia0::Tarvo_UsaRelatorioGerencialMFD(peca.c_str())) != 1) return r;
+            if ((r = parametros::Tarvo_UsaRelatorioGerencialMFD(peca.c_str())) != 1) return r;
             peca.clear();
         }
         peca += linha;
     }
-    if (!peca.empty() && (r = familia0::Tarvo_UsaRelatorioGerencialMFD(peca.c_str())) != 1) return r;
-    r = familia0::Tarvo_FechaRelatorioGerencial();
+    if (!peca.empty() && (r = parametros::Tarvo_UsaRelatorioGerencialMFD(peca.c_str())) != 1) return r;
+    r = parametros::Tarvo_FechaRelatorioGerencial();
 
     std::string texto;
     for (const std::string& linha : linhas) texto += linha + "\r\n";
@@ -634,6 +634,6 @@ int Tarvo_DadosSintegra(const char* /*DataInicial*/, const char* /*DataFinal*/) 
     return InformaNaoImplementado(" Tarvo_DadosSintegra");
 }
 
-}  // namespace familia0
+}  // namespace parametros
 
 }  // namespace tarvo

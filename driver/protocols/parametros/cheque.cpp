@@ -9,14 +9,14 @@
 #include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/f0_consultas.h"
-#include "driver/protocols/familia0/f0_documentos.h"
-#include "driver/protocols/familia0/parametros.h"
 #include "driver/protocols/familias.h"
+#include "driver/protocols/parametros/consultas.h"
+#include "driver/protocols/parametros/documentos.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "platform/ini.h"
 #include "platform/pastas.h"
 
-namespace tarvo::familia0 {
+namespace tarvo::parametros {
 
 using namespace tarvo::consultas;
 
@@ -219,4 +219,4 @@ int Tarvo_ConfiguraCodigoBarrasMFD(int altura, int largura, int posicao, int fon
                                                  "\\x1DH\\x" + Hexa2(posicao) + "\\x1Df\\x" + Hexa2(fonte)));
 }
 
-}  // namespace tarvo::familia0
+}  // namespace tarvo::parametros

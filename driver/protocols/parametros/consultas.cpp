@@ -1,6 +1,6 @@
 // Table and status readings of family-0 printers: single values, the printer's tables laid
 // out as fixed-width texts, and the status words.
-#include "driver/protocols/familia0/f0_consultas.h"
+#include "driver/protocols/parametros/consultas.h"
 
 #include <algorithm>
 #include <functional>
@@ -11,9 +11,9 @@
 #include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/f0_documentos.h"
-#include "driver/protocols/familia0/parametros.h"
 #include "driver/protocols/familias.h"
+#include "driver/protocols/parametros/documentos.h"
+#include "driver/protocols/parametros/parametros.h"
 
 namespace tarvo::consultas {
 
@@ -335,7 +335,7 @@ int EstadoImpressora(int& ack, int& st1, int& st2) {
 
 }  // namespace tarvo::consultas
 
-namespace tarvo::familia0 {
+namespace tarvo::parametros {
 
 using namespace tarvo::consultas;
 
@@ -885,4 +885,4 @@ int Tarvo_TamanhoTotalMFD(char*) {
     return 1;
 }
 
-}  // namespace tarvo::familia0
+}  // namespace tarvo::parametros

@@ -9,9 +9,9 @@
 #include "driver/core/formatadores.h"
 #include "driver/core/recusa.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/f0_documentos.h"
-#include "driver/protocols/familia0/parametros.h"
 #include "driver/protocols/familias.h"
+#include "driver/protocols/parametros/documentos.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "platform/pastas.h"
 
 namespace tarvo {
@@ -100,7 +100,7 @@ int AcrescimoDescontoSubtotal(const std::string& tipo, const std::string& modo, 
     return AcresceSubtotal(Apara(modo) != "$", ValorComSinal(tipo, valor));
 }
 
-namespace familia0 {
+namespace parametros {
 
 int AbreCupom(const std::string& idConsumidor) {
     int r = EnviaComandoTxt("AbreCupomFiscal",
@@ -323,6 +323,6 @@ int Tarvo_CancelaCupom() {
     return CortaSeHabilitado(EnviaComandoTxt("CancelaCupom", "Operador=" + Aspas(Estado().NomeOperador)));
 }
 
-}  // namespace familia0
+}  // namespace parametros
 
 }  // namespace tarvo

@@ -1,4 +1,4 @@
-#include "driver/protocols/familia0/f0_captura.h"
+#include "driver/protocols/parametros/captura.h"
 
 #include <array>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "driver/core/formatadores.h"
 #include "driver/core/porta.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/parametros.h"
+#include "driver/protocols/parametros/parametros.h"
 #include "platform/arquivo.h"
 #include "platform/pastas.h"
 

@@ -4,9 +4,9 @@
 #include "driver/core/formatadores.h"
 #include "driver/core/recusa.h"
 #include "driver/core/registro.h"
-#include "driver/protocols/familia0/f0_documentos.h"
-#include "driver/protocols/familia0/parametros.h"
 #include "driver/protocols/familias.h"
+#include "driver/protocols/parametros/documentos.h"
+#include "driver/protocols/parametros/parametros.h"
 
 namespace tarvo {
 
@@ -56,7 +56,7 @@ int AbreCreditoDebito(const std::string& forma, const std::string& valor, const 
 
 }  // namespace
 
-namespace familia0 {
+namespace parametros {
 
 int Tarvo_AbreRecebimentoNaoFiscalMFD(const char* idConsumidor, const char* nome, const char* endereco) {
     return EnviaComandoTxt("AbreCupomNaoFiscal", "IdConsumidor=" + Aspas(TextoArg(idConsumidor)) +
@@ -194,6 +194,6 @@ int Tarvo_ImprimeDepartamentos() {
     return Tarvo_FechaRelatorioGerencial();
 }
 
-}  // namespace familia0
+}  // namespace parametros
 
 }  // namespace tarvo

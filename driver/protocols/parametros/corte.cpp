@@ -3,10 +3,10 @@
 
 #include "driver/core/configuracao.h"
 #include "driver/core/exportacao.h"
-#include "driver/protocols/familia0/parametros.h"
 #include "driver/protocols/familias.h"
+#include "driver/protocols/parametros/parametros.h"
 
-namespace tarvo::familia0 {
+namespace tarvo::parametros {
 
 int Tarvo_AcionaGuilhotinaMFD(int iTipoCorte) {
     const Configuracao& c = Config();
@@ -20,4 +20,4 @@ int Tarvo_AcionaGuilhotinaMFD(int iTipoCorte) {
     return r;
 }
 
-}  // namespace tarvo::familia0
+}  // namespace tarvo::parametros
