@@ -1,7 +1,7 @@
 // Exports of the fiscal files.
-#include "driver/api/exportacao.h"
 #include "driver/core/configuracao.h"
 #include "driver/core/estado.h"
+#include "driver/core/exportacao.h"
 #include "driver/fiscalfiles/ato.h"
 #include "driver/fiscalfiles/rfd_conversao.h"
 

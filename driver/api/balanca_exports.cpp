@@ -1,5 +1,5 @@
 // The scale's export: any family, the weight handed back as the main answer.
-#include "driver/api/exportacao.h"
+#include "driver/core/exportacao.h"
 #include "driver/protocols/balanca/balanca.h"
 
 using namespace tarvo;

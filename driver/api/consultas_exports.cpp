@@ -2,8 +2,8 @@
 // as texts, and the payment-form table of the detail-tape printers.
 #include <string>
 
-#include "driver/api/exportacao.h"
 #include "driver/core/configuracao.h"
+#include "driver/core/exportacao.h"
 #include "driver/protocols/parametros/consultas.h"
 
 using namespace tarvo;

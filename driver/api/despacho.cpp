@@ -4,8 +4,8 @@
 // family (the non-fiscal printers) answers "not implemented" with the export's name after
 // one blank. The exports of the non-fiscal printer line go to it under every family, and
 // each export that is another one under a second name forwards to it.
-#include "driver/api/exportacao.h"
 #include "driver/core/configuracao.h"
+#include "driver/core/exportacao.h"
 #include "driver/protocols/familias.h"
 
 namespace tarvo {

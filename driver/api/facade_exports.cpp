@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/api/exportacao.h"
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
 #include "driver/core/estado.h"
+#include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/protocols/familias.h"
 #include "driver/protocols/numerico/proprios.h"

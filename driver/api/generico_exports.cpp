@@ -2,8 +2,8 @@
 // and the paper feed and cut.
 #include <climits>
 
-#include "driver/api/exportacao.h"
 #include "driver/core/configuracao.h"
+#include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/protocols/parametros/parametros.h"
 #include "platform/relogio.h"

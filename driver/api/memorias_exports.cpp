@@ -1,5 +1,5 @@
 // Exports of the memory dumps read through the outside reading library.
-#include "driver/api/exportacao.h"
+#include "driver/core/exportacao.h"
 #include "driver/fiscalfiles/memorias.h"
 
 using namespace tarvo;
@@ -17,7 +17,8 @@ extern "C" TARVO_API int Tarvo_LeMemoriasBinario(const char* szNomeArquivo, cons
 extern "C" TARVO_API int Tarvo_LeStatusGeraBinario(int* nSituacaoAtual, int* nCodigoErro,
                                                    int* nTamanhoLeitura, int* nProgressoLeitura,
                                                    char* strSituacaoAtual) {
-    return ComRelato("Tarvo_LeStatusGeraBinario", "Erro: ", 0, [&] {
+    // Beside a reading that holds the printer's line: the status never waits for it.
+    return Protegido(Relato("Tarvo_LeStatusGeraBinario", "Erro: ", 0, false), [&] {
         // The outputs read 0 and empty also when the status cannot be had.
         for (int* saida : {nSituacaoAtual, nCodigoErro, nTamanhoLeitura, nProgressoLeitura})
             if (saida) *saida = 0;
@@ -35,6 +36,6 @@ extern "C" TARVO_API int Tarvo_LeStatusGeraBinario(int* nSituacaoAtual, int* nCo
 }
 
 extern "C" TARVO_API int Tarvo_CancelaLeituraBinario(void) {
-    return ComRelato("Tarvo_CancelaLeituraBinario", "Erro: ", 0,
+    return Protegido(Relato("Tarvo_CancelaLeituraBinario", "Erro: ", 0, false),
                      [] { return memorias::CancelaLeituraBinario(); });
 }

@@ -1,8 +1,8 @@
 // Exports of the last-error record, the result file and the serial port.
 #include <fstream>
 
-#include "driver/api/exportacao.h"
 #include "driver/core/configuracao.h"
+#include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/porta.h"
 #include "platform/pastas.h"

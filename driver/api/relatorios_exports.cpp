@@ -1,5 +1,5 @@
 // Second names of two reports: the same export under the name of the detail-tape printers.
-#include "driver/api/exportacao.h"
+#include "driver/core/exportacao.h"
 
 using tarvo::Protegido;
 

@@ -1,8 +1,8 @@
 // The settings that the RFD conversions read, and the exports that clear the scratch folder.
 #include <filesystem>
 
-#include "driver/api/exportacao.h"
 #include "driver/core/estado.h"
+#include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 
 using namespace tarvo;

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "driver/api/exportacao.h"
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
 #include "driver/core/estado.h"
+#include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/fiscalfiles/intervalo.h"
 #include "driver/fiscalfiles/rfd_conversao.h"

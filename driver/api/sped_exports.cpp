@@ -1,6 +1,6 @@
 // Exports of the SPED Fiscal block C records.
-#include "driver/api/exportacao.h"
 #include "driver/core/erros.h"
+#include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/fiscalfiles/sped.h"
 
@@ -23,6 +23,10 @@ void Limita(const char* Arquivo, const char* ArquivoSaida, const char* DataInici
     LimitaTexto(Valor2, Cap::Valor2, "Valor2");
 }
 
+// A SPED run converts files; it takes the printer's line only while it reads the printer's
+// memories for the period's ATO file.
+constexpr Guarda kSemLinha{.linha = false};
+
 int Gera(ParametrosSped p) {
     const int codigo = GeraRegistrosSped(p);
     if (codigo == SpedSucesso)
@@ -40,7 +44,7 @@ extern "C" TARVO_API int Tarvo_GeraRegistrosSpedTDM(const char* Arquivo, const c
                                                     const char* Perfil, const char* CFOP, const char* Texto_,
                                                     const char* Valor1, const char* Valor2,
                                                     unsigned char UsaArquivoAto, const char* ArquivoAto) {
-    return Protegido([&] {
+    return Protegido(kSemLinha, [&] {
         Limita<cap::Tarvo_GeraRegistrosSpedTDM>(Arquivo, ArquivoSaida, DataInicial, DataFinal, Perfil, CFOP,
                                                 Texto_, Valor1, Valor2);
         TARVO_LIMITA(Tarvo_GeraRegistrosSpedTDM, ArquivoAto);
@@ -54,7 +58,7 @@ extern "C" TARVO_API int Tarvo_GeraRegistrosSpedMFD(const char* Arquivo, const c
                                                     const char* DataInicial, const char* DataFinal,
                                                     const char* Perfil, const char* CFOP, const char* Texto_,
                                                     const char* Valor1, const char* Valor2) {
-    return Protegido([&] {
+    return Protegido(kSemLinha, [&] {
         Limita<cap::Tarvo_GeraRegistrosSpedMFD>(Arquivo, ArquivoSaida, DataInicial, DataFinal, Perfil, CFOP,
                                                 Texto_, Valor1, Valor2);
         return Gera({TextoArg(Arquivo), TextoArg(ArquivoSaida), TextoArg(DataInicial), TextoArg(DataFinal),

@@ -47,4 +47,23 @@ void RegistraErroInterno() noexcept {
     }
 }
 
+namespace detalhe {
+
+int RelataExcecao(const Guarda& g) noexcept {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        try {
+            if (g.informa) DefineErro(-1, e.what());
+            GravaLog("ERRO na fun\xE7\xE3o ", g.relato, ": ", e.what());
+            GravaLog(g.prefixo, e.what());
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    return g.falha;
+}
+
+}  // namespace detalhe
+
 }  // namespace tarvo

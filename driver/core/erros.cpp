@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "driver/core/exclusao.h"
 #include "driver/core/registro.h"
 
 namespace tarvo {
@@ -250,6 +251,7 @@ void DefineErro(Falha falha, std::initializer_list<std::string_view> detalhes) {
 }
 
 void DefineMensagem(Falha falha, std::initializer_list<std::string_view> detalhes) {
+    ComandoExclusivo vez;  // the record is the command lock's (DefineErro)
     Erro().UltimaMensagem = TextoFalha(falha, detalhes);
 }
 

@@ -1,10 +1,11 @@
 // What every export body needs, in the exports of driver/api and in the engines alike:
-// visibility, the buffer sizes from the export list, and the guard that keeps exceptions
-// inside the library and runs the whole export under the command lock.
+// visibility, the buffer sizes from the export list, and the one guard of the export
+// boundary (Protegido), which keeps exceptions inside the library and takes the command lock.
 #pragma once
 
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -66,30 +67,71 @@ void Devolve(ModoDevolucao modo, int largura, char* buffer, std::size_t capacida
 // of the C++ library. Call it inside a catch block only.
 void RegistraErroInterno() noexcept;
 
-// Runs an export body; an exception that escapes it becomes a failure recorded by
-// RegistraErroInterno instead of crossing into the host program. For the exports that do
-// not talk to the printer (the scale has a port and a lock of its own).
-template <typename F>
-auto ProtegidoSemVez(F&& corpo) noexcept -> decltype(corpo()) {
-    try {
-        return corpo();
-    } catch (const TextoRecusado& e) {
-        // A caller's text that cannot go into a frame: nothing was sent.
-        DefineErro(-2, e.what());
-        GravaLog(std::string("---[") + e.what() + "]---");
-        if constexpr (std::is_same_v<decltype(corpo()), int>) return -2;
-    } catch (...) {
-        RegistraErroInterno();
-    }
-    if constexpr (!std::is_void_v<decltype(corpo())>) return {};
+// Exports that build named-parameter frames themselves run only under that family: under any
+// other the export answers "not implemented" with its name after one blank and this is false,
+// so that no such frame reaches another kind of printer.
+bool SoFamiliaParametros(const char* nome);
+
+// How an export runs under Protegido.
+struct Guarda {
+    // The export holds the printer's line (the command lock) from start to end: its commands,
+    // the reading of their replies and what it hands back belong to this call, never to another
+    // thread's. Off for the fiscal-file runs and the exports that do not talk to the printer:
+    // each printer command they make takes the line for itself, and the last-error record is
+    // written under it, so that a long conversion keeps no other call waiting.
+    bool linha = true;
+    // With a name: the export reports its own failures. An exception inside it becomes `falha`
+    // and two log lines, "ERRO na função <nome>: <what>" and `prefixo` + what (the report that a
+    // message box once showed goes to the log only), and, with `informa`, code -1 with that text
+    // in the last-error record.
+    const char* relato = nullptr;
+    const char* prefixo = "Erro: ";
+    int falha = 0;
+    bool informa = true;
+};
+
+// Guarda of an export that reports its own failures under `nome`.
+inline Guarda Relato(const char* nome, const char* prefixo, int falha, bool linha, bool informa = true) {
+    return {linha, nome, prefixo, falha, informa};
 }
 
-// Runs an export body under the command lock: its commands, the reading of their replies
-// and what it hands back belong to this call, never to another thread's.
+namespace detalhe {
+int RelataExcecao(const Guarda& g) noexcept;
+}  // namespace detalhe
+
+// The one boundary of every export: runs its body and keeps every exception inside the library.
+// A caller's text refused by a check (TextoRecusado) is the last error -2 with its message and
+// result -2 where the export returns an int (nothing was sent); any other exception is the
+// export's report (Guarda::relato) or an internal error (RegistraErroInterno), and the
+// export's empty result.
+template <typename F>
+auto Protegido(const Guarda& g, F&& corpo) noexcept -> decltype(corpo()) {
+    using R = decltype(corpo());
+    std::optional<ComandoExclusivo> vez;
+    try {
+        if (g.linha) vez.emplace();
+        return corpo();
+    } catch (const TextoRecusado& e) {
+        try {
+            DefineErro(-2, e.what());
+            GravaLog("---[", e.what(), "]---");
+        } catch (...) {
+        }
+        if constexpr (std::is_same_v<R, int>) return -2;
+    } catch (...) {
+        if (g.relato) {
+            const int falha = detalhe::RelataExcecao(g);
+            if constexpr (std::is_same_v<R, int>) return falha;
+        } else {
+            RegistraErroInterno();
+        }
+    }
+    if constexpr (!std::is_void_v<R>) return {};
+}
+
 template <typename F>
 auto Protegido(F&& corpo) noexcept -> decltype(corpo()) {
-    ComandoExclusivo vez;
-    return ProtegidoSemVez(std::forward<F>(corpo));
+    return Protegido(Guarda{}, std::forward<F>(corpo));
 }
 
 }  // namespace tarvo

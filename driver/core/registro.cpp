@@ -7,6 +7,7 @@
 
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
+#include "driver/core/exclusao.h"
 #include "driver/core/formatadores.h"
 #include "platform/arquivo.h"
 #include "platform/pastas.h"
@@ -22,6 +23,10 @@ UltimoErro& Erro() {
 }
 
 void DefineErro(std::int32_t codigo, const std::string& mensagem) {
+    // The record is the command lock's: a fiscal-file run that does not hold the printer's
+    // line takes it here, so that no printer command and no Tarvo_RetornoImpressora sees the
+    // code of one failure with the text of another.
+    ComandoExclusivo vez;
     Erro().UltimoRetorno = codigo;
     Erro().UltimaMensagem = mensagem;
 }

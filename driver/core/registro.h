@@ -20,7 +20,7 @@ struct UltimoErro {
 };
 UltimoErro& Erro();
 
-// Sets code and message together (most failures do).
+// Sets code and message together, under the command lock (every failure does).
 void DefineErro(std::int32_t codigo, const std::string& mensagem);
 void ZeraStatus();  // status triple 6, 0, 0
 

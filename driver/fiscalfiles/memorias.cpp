@@ -200,13 +200,10 @@ std::string MensagemLeitura(int codigo) {
 }
 
 void InformaRetornoLeitura(int codigo) {
-    if (codigo == 1) {
-        Erro().UltimaMensagem.clear();
-        Erro().UltimoRetorno = 0;
-        return;
-    }
-    Erro().UltimoRetorno = codigo;
-    Erro().UltimaMensagem = MensagemLeitura(codigo);
+    if (codigo == 1)
+        DefineErro(Falha::Nenhuma);
+    else
+        DefineErro(codigo, MensagemLeitura(codigo));
 }
 
 std::string NomeArquivoMemorias(const std::string& serie) {
@@ -239,9 +236,8 @@ int LeMemoriasBinario(const std::string& dump, const std::string& serie, bool ag
 
 namespace {
 // The status and cancel calls run beside a reading that may hold the command lock for as long
-// as it lasts; they take it only to write a failure into the last-error record.
+// as it lasts; they take it only to write a failure into the last-error record (DefineErro).
 void InformaFalta(const std::string& mensagem) {
-    ComandoExclusivo vez;
     DefineErro(-1, mensagem);
     GravaLog("Erro: " + mensagem);
 }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "driver/core/erros.h"
+#include "driver/core/exclusao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/ato.h"
@@ -841,6 +842,7 @@ int Executa(const ParametrosSped& p) {
         // As dd/mm/yyyy: an eight-digit date is day, month and year here, and the converter
         // would read it as year, month and day.
         const std::string inicio = FormataData(p.inicio), fim = FormataData(p.fim);
+        ComandoExclusivo linha;  // the printer's memories are read: the line is this run's meanwhile
         const int r = Gerador() ? Gerador()(inicio, fim, arquivoAto)
                                 : ato::GeraRFDBinario(inicio, fim, 1, 0, arquivoAto);
         if (r != 1) return SpedErroArquivoAto;
@@ -849,8 +851,9 @@ int Executa(const ParametrosSped& p) {
         // A caller's file cut short, or out of order, would give totals that contradict each
         // other: it is refused whole.
         if (const std::string falta = ato::FaltaNoArquivoAto(arquivoAto); !falta.empty()) {
-            DefineErro(SpedArquivoInconsistente, "Arquivo do ato cotepe recusado: " + falta);
-            GravaLog(Erro().UltimaMensagem);
+            const std::string mensagem = "Arquivo do ato cotepe recusado: " + falta;
+            DefineErro(SpedArquivoInconsistente, mensagem);
+            GravaLog(mensagem);
             return SpedArquivoInconsistente;
         }
     }

@@ -12,9 +12,9 @@
 
 #include "comum/ambiente.h"
 #include "comum/roteiro.h"
-#include "driver/api/exportacao.h"
 #include "driver/core/configuracao.h"
 #include "driver/core/estado.h"
+#include "driver/core/exportacao.h"
 #include "driver/core/registro.h"
 #include "driver/protocols/parametros/parametros.h"
 #include "platform/ini.h"

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "comum/ambiente.h"
-#include "driver/api/exportacao.h"
 #include "driver/core/configuracao.h"
+#include "driver/core/exportacao.h"
 
 namespace {
 
@@ -36,13 +36,10 @@ TEST(Relato, AFailingBodyIsReportedAndAGoodOneIsNot) {
         Config().Path = pasta.Caminho();
         Config().Homologar = true;
         DefineErro(3, "antes");
-        const int r = ComRelato(
-            "Tarvo_Teste", c.prefixo, c.falha,
-            [&] {
-                if (c.lanca) throw std::runtime_error("arquivo ruim");
-                return 7;
-            },
-            c.informa);
+        const int r = Protegido(Relato("Tarvo_Teste", c.prefixo, c.falha, false, c.informa), [&] {
+            if (c.lanca) throw std::runtime_error("arquivo ruim");
+            return 7;
+        });
         const std::string log = teste::LeArquivo(pasta / "LOG.DAT");
         Config().Homologar = false;
         std::filesystem::current_path(antes);

@@ -1,11 +1,16 @@
 // Several threads of a host program calling the library at once: each call gets its own
 // answer, never another thread's. The library and the emulator share this one process (no
 // child processes), so that the thread checker of the sanitizer build sees every thread.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,6 +185,45 @@ TEST_F(Fios, NonFiscalSerialLineAndScaleThreadsEachGetTheirOwnStatus) {
     std::string primeira;
     EXPECT_EQ(Erradas(chamadas, 60, primeira), 0) << primeira;
     EXPECT_EQ(kelt.StatusRespondidos(), 4 * 60);
+}
+
+// A SPED run that converts a caller's ATO file does not hold the printer's line: while the run
+// waits for its file (a named pipe nobody writes yet), the last error is read by another thread.
+TEST_F(Fios, TheLastErrorIsReadWhileASpedRunWaitsForItsFile) {
+    teste::Tarvo t;
+    const std::string mfd = home / "MFD.TXT", ato = home / "ATO.TXT", sped = home / "SPED.TXT";
+    teste::EscreveArquivo(mfd, "MFD\r\n");
+    ASSERT_EQ(::mkfifo(ato.c_str(), 0600), 0);
+    int resultado = -99;
+    std::thread run([&] {
+        resultado = t.Chama<int(const char*, const char*, const char*, const char*, const char*, const char*,
+                                const char*, const char*, const char*, unsigned char, const char*)>(
+            "Tarvo_GeraRegistrosSpedTDM", mfd.c_str(), sped.c_str(), "01/03/2010", "31/03/2010", "T", "5102",
+            "x", "1", "2", 1, ato.c_str());
+    });
+    // The pipe opens for writing once the run has it open for reading; it then waits for the bytes.
+    int escrita = -1;
+    for (int i = 0; i < 6000 && escrita < 0; ++i) {
+        escrita = ::open(ato.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (escrita < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    bool respondeu = false;
+    if (escrita >= 0) {
+        auto retorno = std::async(std::launch::async, [&] {
+            int codigo = 0;
+            char mensagem[1024] = {};
+            return t.Chama<int(int*, char*)>("Tarvo_RetornoImpressora", &codigo, mensagem);
+        });
+        respondeu = retorno.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        // A file without its head: refused, the run ends.
+        EXPECT_EQ(::write(escrita, "E00\r\n", 5), 5);
+        ::close(escrita);
+        EXPECT_EQ(retorno.get(), 1);
+    }
+    run.join();
+    ASSERT_GE(escrita, 0) << "the run never opened its file: " << resultado;
+    EXPECT_TRUE(respondeu);
+    EXPECT_EQ(resultado, 0);
 }
 
 }  // namespace
