@@ -31,6 +31,22 @@ class CanalSerial final : public Canal {
     void Fecha() override { porta_.Fecha(); }
     void Descarta() override { porta_.Descarta(); }
     bool Cts() const override { return porta_.Cts(); }
+    std::string MotivoFalha() const override {
+        using M = plataforma::PortaSerial::Motivo;
+        switch (porta_.MotivoFalha()) {
+            case M::Nenhum:
+                return {};
+            case M::Inexistente:
+                return "porta inexistente";
+            case M::Ocupada:
+                return "porta em uso por outro programa";
+            case M::SemPermissao:
+                return "acesso \xE0 porta negado";
+            case M::Outro:
+                break;
+        }
+        return "erro do sistema " + std::to_string(porta_.ErroSistema());
+    }
     bool Escreve(std::string_view bytes) override {
         return porta_.Escreve(bytes.data(), bytes.size(), kPrazoEscritaMs) == bytes.size();
     }

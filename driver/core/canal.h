@@ -38,6 +38,10 @@ class Canal {
     // State of CTS; a link without modem lines reports it present.
     virtual bool Cts() const = 0;
 
+    // Why the last Abre failed, as the system said it ("porta inexistente", "porta em uso por
+    // outro programa"...); empty when it did not fail or the link cannot tell.
+    virtual std::string MotivoFalha() const { return {}; }
+
     // Writes every byte; false when they could not all go out within the write bound.
     virtual bool Escreve(std::string_view bytes) = 0;
 

@@ -18,19 +18,20 @@ thread_local bool tNaLinha = false;
 std::atomic<bool> gEmExecucao{false};
 }  // namespace
 
-ComandoExclusivo::ComandoExclusivo() : trava_(Trava()) {}
-
-ComandoExclusivo::~ComandoExclusivo() {
-    if (marcou_) {
-        tNaLinha = false;
-        gEmExecucao = false;
-    }
-}
-
-void ComandoExclusivo::NaLinha() {
+MarcaNaLinha::MarcaNaLinha() {
     tNaLinha = true;
     gEmExecucao = true;
-    marcou_ = true;
+}
+
+MarcaNaLinha::~MarcaNaLinha() {
+    tNaLinha = false;
+    gEmExecucao = false;
+}
+
+ComandoExclusivo::ComandoExclusivo() : trava_(Trava()) {}
+
+void ComandoExclusivo::NaLinha() {
+    linha_.emplace();
 }
 
 bool ComandoExclusivo::Reentrante() {

@@ -1,17 +1,28 @@
-// One printer command at a time. Both printer engines and the non-fiscal printer's sender
-// hold this while a command is on the line: another thread waits its turn, and a call made
-// from inside a command in progress on the same thread is refused instead of being
-// reported as a success that sent nothing.
+// One printer command at a time. The lock is taken once: by the export boundary (Protegido) for
+// a whole printer export, or, in a fiscal-file run that does not hold the printer's line, by
+// the engine for one command or one sequence of readings (recursive: a no-op inside an export
+// that holds it). Another thread waits its turn, and a call made from inside a command in
+// progress on the same thread is refused instead of being reported as a success that sent
+// nothing.
 #pragma once
 
 #include <mutex>
+#include <optional>
 
 namespace tarvo {
+
+// Marks a command of this thread as on the line while it lives; its caller holds the lock.
+class MarcaNaLinha {
+  public:
+    MarcaNaLinha();
+    ~MarcaNaLinha();
+    MarcaNaLinha(const MarcaNaLinha&) = delete;
+    MarcaNaLinha& operator=(const MarcaNaLinha&) = delete;
+};
 
 class ComandoExclusivo {
   public:
     ComandoExclusivo();
-    ~ComandoExclusivo();
     ComandoExclusivo(const ComandoExclusivo&) = delete;
     ComandoExclusivo& operator=(const ComandoExclusivo&) = delete;
 
@@ -23,7 +34,7 @@ class ComandoExclusivo {
 
   private:
     std::unique_lock<std::recursive_mutex> trava_;
-    bool marcou_ = false;
+    std::optional<MarcaNaLinha> linha_;  // ends before the lock is let go
 };
 
 // The busy flag: true while a command is on the line in some thread.

@@ -25,7 +25,8 @@ bool AbrePorta(int slot) {
     if (ok)
         GravaLog("<<Porta (", s.dispositivo, ")(", s.baud, ") Aberta com sucesso>>");
     else
-        GravaLog("<<Falha na Abertura da Porta (", s.dispositivo, ") a ", s.baud, ">>");
+        GravaLog("<<Falha na Abertura da Porta (", s.dispositivo, ") a ", s.baud, ": ", canal.MotivoFalha(),
+                 ">>");
     return ok;
 }
 

@@ -105,10 +105,32 @@ bool PortaSerial::Abre(const std::string& nome) {
     if (fd_ >= 0) return true;
     std::string dispositivo = DispositivoDaPorta(nome);
     int fd = ::open(dispositivo.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    semPermissao_ = fd < 0 && (errno == EACCES || errno == EPERM);
+    erro_ = fd < 0 ? errno : 0;
+    switch (erro_) {
+        case 0:
+            motivo_ = Motivo::Nenhum;
+            break;
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+        case ENOTDIR:
+            motivo_ = Motivo::Inexistente;
+            break;
+        case EBUSY:
+            motivo_ = Motivo::Ocupada;
+            break;
+        case EACCES:
+        case EPERM:
+            motivo_ = Motivo::SemPermissao;
+            break;
+        default:
+            motivo_ = Motivo::Outro;
+    }
     if (fd < 0) return false;
     // A port is one program's at a time, as on Windows: a second opener fails here.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        erro_ = errno;
+        motivo_ = erro_ == EWOULDBLOCK ? Motivo::Ocupada : Motivo::Outro;
         ::close(fd);
         return false;
     }

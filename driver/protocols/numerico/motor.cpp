@@ -219,7 +219,7 @@ int EnviaComandoNum(const std::string& comando) {
     const std::string& porta = Config().PortaDispositivo;
     GravaVersaoLog();
     if (!canal.Abre(porta, LinhaDoSlot(SlotImpressora))) {
-        GravaLog("<<Falha na Abertura da Porta (", porta, ")>>");
+        GravaLog("<<Falha na Abertura da Porta (", porta, "): ", canal.MotivoFalha(), ">>");
         DefineErro(Falha::AberturaPorta);
         return -5;
     }

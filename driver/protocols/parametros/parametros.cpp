@@ -208,8 +208,8 @@ namespace {
 
 // One exchange: the frame out and its reply decoded. Nothing is sent before it and no setting
 // is changed by it.
+// Runs inside EnviaComandoTxt, under its lock.
 int TrocaComando(const std::string& comando, const std::string& parametros) {
-    ComandoExclusivo exclusivo;
     Configuracao& c = Config();
     EstadoDriver& e = Estado();
     int resultado = 1;
@@ -223,7 +223,7 @@ int TrocaComando(const std::string& comando, const std::string& parametros) {
         GravaLog("---[", Erro().UltimaMensagem, "]---");
         return -2;
     }
-    exclusivo.NaLinha();
+    MarcaNaLinha naLinha;
     ZeraStatus();
     const int pacote = ProximoPacote();
     const bool mantemAberta = e.CapturaMantemPortaAberta;

@@ -32,9 +32,14 @@ class PortaSerial {
     // Opens the device behind a Windows port name, exclusively, existing devices only.
     bool Abre(const std::string& nome);
     bool Aberta() const { return fd_ >= 0; }
+    // Why the last Abre failed (Nenhum after one that worked).
+    enum class Motivo { Nenhum, Inexistente, Ocupada, SemPermissao, Outro };
+    Motivo MotivoFalha() const { return motivo_; }
+    // The system's error number of that failure (0 after one that worked).
+    int ErroSistema() const { return erro_; }
     // True when the last Abre failed because the device refuses this user (its mode or
     // group), not because it is missing or held by another program.
-    bool SemPermissao() const { return semPermissao_; }
+    bool SemPermissao() const { return motivo_ == Motivo::SemPermissao; }
     void Fecha();
 
     // Raw 8-bit line with the given speed, parity, framing and flow control; DTR raised.
@@ -68,7 +73,8 @@ class PortaSerial {
 
   private:
     int fd_ = -1;
-    bool semPermissao_ = false;
+    Motivo motivo_ = Motivo::Nenhum;
+    int erro_ = 0;
 };
 
 // Serial ports of this machine as the console lists them: name "COMn", friendly name (the
