@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "driver/core/configuracao.h"
+#include "driver/core/erros.h"
 #include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/porta.h"
@@ -48,7 +49,7 @@ extern "C" TARVO_API int Tarvo_FechaPortaSerial(void) {
         switch (Config().FamiliaModelo) {
             case FamiliaParametros:
                 FechaPorta(SlotImpressora);
-                Erro().UltimaMensagem.clear();
+                DefineMensagem(Falha::Nenhuma);
                 return 1;
             case FamiliaNumerica1:
             case FamiliaNumerica2:

@@ -32,7 +32,7 @@ int Gera(ParametrosSped p) {
     if (codigo == SpedSucesso)
         DefineErro(Falha::Nenhuma);
     else if (codigo == SpedParametrosInvalidos && !DataSpedIlegivel(p).empty())
-        DefineErro(-2, "Data inv\xE1lida: \"" + DataSpedIlegivel(p) + "\"");
+        DefineErro(Falha::DataIlegivel, DataSpedIlegivel(p));
     else if (codigo != SpedArquivoInconsistente)  // that one names what the file lacks
         DefineErro(codigo, TextoCodigoSped(codigo));
     return codigo == SpedSucesso ? 1 : 0;

@@ -65,6 +65,10 @@ constexpr ItemCatalogo kCatalogo[] = {
     {Falha::ArquivoNaoEncontrado, -7, "Arquivo n\xE3o encontrado: %s"},
     {Falha::MesInvalido, -7, "M\xEAs inv\xE1lido: %s"},
     {Falha::AnoInvalido, -7, "Ano inv\xE1lido: %s"},
+    {Falha::DataIlegivel, -2, "Data inv\xE1lida: \"%s\""},
+    {Falha::ArquivoAtoRecusado, -2, "Arquivo do ato cotepe recusado: %s"},
+    {Falha::FitaDetalheRecusada, -1, "Fita detalhe da Redu\xE7\xE3o Z %s recusada: %s"},
+    {Falha::SerieInvalida, -1, "N\xFAmero de s\xE9rie do ECF inv\xE1lido: \"%s\""},
     {Falha::LeituraDesconhecida, 0,
      "Erro desconhecido. Falha ao acessar a dll Leitura.dll, ATO17.dll ou DLLG2.dll"},
 };
@@ -246,8 +250,10 @@ const char* TextoDoCodigo(Tabela tabela, std::int32_t codigo) {
     return nullptr;
 }
 
-void DefineErro(Falha falha, std::initializer_list<std::string_view> detalhes) {
-    DefineErro(ItemDe(falha).codigo, TextoFalha(falha, detalhes));
+std::string DefineErro(Falha falha, std::initializer_list<std::string_view> detalhes) {
+    std::string texto = TextoFalha(falha, detalhes);
+    DefineErro(ItemDe(falha).codigo, texto);
+    return texto;
 }
 
 void DefineMensagem(Falha falha, std::initializer_list<std::string_view> detalhes) {

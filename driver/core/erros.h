@@ -68,6 +68,10 @@ enum class Falha {
     ArquivoNaoEncontrado,
     MesInvalido,
     AnoInvalido,
+    DataIlegivel,         // a caller's date that is none
+    ArquivoAtoRecusado,   // an ATO file cut short or out of order
+    FitaDetalheRecusada,  // a detail tape that lacks what its reduction needs
+    SerieInvalida,        // a blank or garbled serial number
     LeituraDesconhecida,  // a code of the memory-reading library without a text of its own
 };
 
@@ -88,10 +92,12 @@ std::string TextoFalha(Falha falha, std::initializer_list<std::string_view> deta
 enum class Tabela { Numerica, Leitura, Sped };
 const char* TextoDoCodigo(Tabela tabela, std::int32_t codigo);
 
-// Sets the code and the text of `falha` in the last-error record.
-void DefineErro(Falha falha, std::initializer_list<std::string_view> detalhes = {});
-inline void DefineErro(Falha falha, std::string_view detalhe) {
-    DefineErro(falha, {detalhe});
+// The one way a failure of the driver's own is set: the code and the text of `falha` in the
+// last-error record (under the command lock). Returns the text, for the log line that goes
+// with it (the record itself may already be another thread's by then).
+std::string DefineErro(Falha falha, std::initializer_list<std::string_view> detalhes = {});
+inline std::string DefineErro(Falha falha, std::string_view detalhe) {
+    return DefineErro(falha, {detalhe});
 }
 // Sets only the text: the code is already the one the operation returned.
 void DefineMensagem(Falha falha, std::initializer_list<std::string_view> detalhes = {});

@@ -117,8 +117,8 @@ int GeraRFDBinario(const std::string& inicio, const std::string& fim, int tipoPe
     GravaLog("Lendo as mem\xF3rias do ECF...");
     if (r == 1 && !SerieValida(serie)) {
         // A blank or garbled answer names no dump and no file, and would stand in every record.
-        DefineErro(-1, "N\xFAmero de s\xE9rie do ECF inv\xE1lido: \"" + serie + "\"");
-        GravaLog("Retorno da fun\xE7\xE3o Tarvo_GeraRFDBinario:0 - " + Erro().UltimaMensagem);
+        GravaLog("Retorno da fun\xE7\xE3o Tarvo_GeraRFDBinario:0 - " +
+                 DefineErro(Falha::SerieInvalida, serie));
         return 0;
     }
     if (r == 1) {

@@ -55,8 +55,7 @@ std::string ChaveData(const std::string& texto) {
 bool DatasInvertidas(const std::string& inicio, const std::string& fim) {
     const std::string a = ChaveData(inicio), b = ChaveData(fim);
     if (a.empty() || b.empty() || a <= b) return false;
-    DefineErro(Falha::DataInicialPosterior);
-    GravaLog("Intervalo recusado: ", inicio, " a ", fim, " - ", Erro().UltimaMensagem);
+    GravaLog("Intervalo recusado: ", inicio, " a ", fim, " - ", DefineErro(Falha::DataInicialPosterior));
     return true;
 }
 
@@ -65,8 +64,8 @@ bool ContadoresInvertidos(const std::string& primeiro, const std::string& ultimo
     if (a.empty() || b.empty() || a.size() > 9 || b.size() > 9 || !EhNumerico(a) || !EhNumerico(b) ||
         std::stol(a) <= std::stol(b))
         return false;
-    DefineErro(Falha::ReducaoInicialPosterior);
-    GravaLog("Intervalo recusado: ", primeiro, " a ", ultimo, " - ", Erro().UltimaMensagem);
+    GravaLog("Intervalo recusado: ", primeiro, " a ", ultimo, " - ",
+             DefineErro(Falha::ReducaoInicialPosterior));
     return true;
 }
 

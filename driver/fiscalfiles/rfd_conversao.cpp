@@ -367,8 +367,8 @@ int ConverteRfd(const EntradaRfd& e) {
     // Nothing is made from a text that lacks the reduction or its serial number: the earlier
     // file stays as it was.
     if (const std::string falta = FaltaNoTextoReducao(e.detalhe, e.reducao); !falta.empty()) {
-        DefineErro(-1, "Fita detalhe da Redu\xE7\xE3o Z " + Apara(e.reducao) + " recusada: " + falta);
-        GravaLog("RFD_ConvertedaMFDTexto: " + Erro().UltimaMensagem);
+        GravaLog("RFD_ConvertedaMFDTexto: " +
+                 DefineErro(Falha::FitaDetalheRecusada, {Apara(e.reducao), falta}));
         return 0;
     }
     if (r.E02.NomeUsuario.Texto().empty() || r.E02.Endereco.Texto().empty()) {

@@ -851,9 +851,8 @@ int Executa(const ParametrosSped& p) {
         // A caller's file cut short, or out of order, would give totals that contradict each
         // other: it is refused whole.
         if (const std::string falta = ato::FaltaNoArquivoAto(arquivoAto); !falta.empty()) {
-            const std::string mensagem = "Arquivo do ato cotepe recusado: " + falta;
-            DefineErro(SpedArquivoInconsistente, mensagem);
-            GravaLog(mensagem);
+            static_assert(SpedArquivoInconsistente == -2, "the code of Falha::ArquivoAtoRecusado");
+            GravaLog(DefineErro(Falha::ArquivoAtoRecusado, falta));
             return SpedArquivoInconsistente;
         }
     }

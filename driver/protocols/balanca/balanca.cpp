@@ -139,7 +139,7 @@ void InformaLeitura(const Leitura& l) {
             DefineMensagem(Falha::PesoNegativo);
             break;
         default:
-            Erro().UltimaMensagem.clear();
+            DefineMensagem(Falha::Nenhuma);
             break;
     }
     Erro().TextoRetorno = l.peso;

@@ -58,8 +58,7 @@ int OperacaoNaoFiscal(const std::string& registrador, const std::string& valor) 
     // failed first, not how the closing went.
     const UltimoErro falha = Erro();
     EnviaComandoNum("21");
-    Erro().UltimoRetorno = falha.UltimoRetorno;
-    Erro().UltimaMensagem = falha.UltimaMensagem;
+    DefineErro(falha.UltimoRetorno, falha.UltimaMensagem);
     return resultado;
 }
 
