@@ -76,9 +76,11 @@ bool SoFamiliaParametros(const char* nome);
 struct Guarda {
     // The export holds the printer's line (the command lock) from start to end: its commands,
     // the reading of their replies and what it hands back belong to this call, never to another
-    // thread's. Off for the fiscal-file runs and the exports that do not talk to the printer:
-    // each printer command they make takes the line for itself, and the last-error record is
-    // written under it, so that a long conversion keeps no other call waiting.
+    // thread's. Off for the exports that convert files (a SPED run, an ATO file from a dump)
+    // and those that run beside a memory reading: each printer command they make takes the line
+    // for itself, and the last-error record is written under it, so that a long conversion
+    // keeps no other call waiting. (The RFD runs still hold it: their conversion after a Z
+    // reduction runs inside that printer command.)
     bool linha = true;
     // With a name: the export reports its own failures. An exception inside it becomes `falha`
     // and two log lines, "ERRO na função <nome>: <what>" and `prefixo` + what (the report that a
