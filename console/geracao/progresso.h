@@ -187,7 +187,6 @@ class TTDM {
     TProgresso* Reportado() const { return reportado_; }
     TStatusTDM& Leitor() { return statusTDM_; }
     const std::string& Pasta() const { return pasta_; }
-    const std::string& ArquivoTDM() const { return arquivo_; }
 
   private:
     EntradasExternas e_;

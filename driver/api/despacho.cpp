@@ -77,41 +77,14 @@ auto DepoisDevolve(F&& implementacao, D&& devolve) -> decltype(implementacao()) 
                                         [&] { TARVO_EACH(TARVO_DEV, __VA_ARGS__) }); \
         });                                                                          \
     }
-#define TARVO_GERA_PARAMETROS(ret, nome, ...)                                                             \
-    TARVO_GERA_ESCOLHA(                                                                                   \
-        ret, nome,                                                                                        \
-        if (tarvo::Config().FamiliaModelo ==                                                              \
-            tarvo::FamiliaParametros) return tarvo::parametros::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
-        return tarvo::NaoImplementadoComo<ret>(" " #nome);, __VA_ARGS__)
-#define TARVO_GERA_PARAMETROS_NUM(ret, nome, ...)                                   \
-    TARVO_GERA_ESCOLHA(                                                             \
-        ret, nome,                                                                  \
-        switch (tarvo::Config().FamiliaModelo) {                                    \
-            case tarvo::FamiliaParametros:                                          \
-                return tarvo::parametros::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
-            case tarvo::FamiliaNumerica1:                                           \
-            case tarvo::FamiliaNumerica2:                                           \
-                return tarvo::numerico::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__));   \
-            default:                                                                \
-                return tarvo::NaoImplementadoComo<ret>(" " #nome);                  \
-        },                                                                          \
-        __VA_ARGS__)
-#define TARVO_GERA_PARAMETROS_NUMNI(ret, nome, ...)                                 \
-    TARVO_GERA_ESCOLHA(                                                             \
-        ret, nome,                                                                  \
-        switch (tarvo::Config().FamiliaModelo) {                                    \
-            case tarvo::FamiliaParametros:                                          \
-                return tarvo::parametros::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
-            case tarvo::FamiliaNumerica1:                                           \
-            case tarvo::FamiliaNumerica2:                                           \
-                return tarvo::NaoImplementadoComo<ret>(#nome);                      \
-            default:                                                                \
-                return tarvo::NaoImplementadoComo<ret>(" " #nome);                  \
-        },                                                                          \
-        __VA_ARGS__)
-// The non-fiscal printer line serves every family itself.
-#define TARVO_GERA_KELT(ret, nome, ...) \
-    TARVO_GERA_ESCOLHA(ret, nome, return tarvo::kelt::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__));, __VA_ARGS__)
+// Every dispatched export runs its family's choice.
+#define TARVO_GERA_FAMILIA(ret, nome, ...)                                                         \
+    TARVO_GERA_ESCOLHA(ret, nome, return tarvo::familia::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
+                       , __VA_ARGS__)
+#define TARVO_GERA_PARAMETROS TARVO_GERA_FAMILIA
+#define TARVO_GERA_PARAMETROS_NUM TARVO_GERA_FAMILIA
+#define TARVO_GERA_PARAMETROS_NUMNI TARVO_GERA_FAMILIA
+#define TARVO_GERA_KELT TARVO_GERA_FAMILIA
 #define TARVO_GEMEO(ret, nome, alvo, ...)                               \
     extern "C" TARVO_API ret nome(TARVO_MAP(TARVO_DECL, __VA_ARGS__)) { \
         return alvo(TARVO_MAP(TARVO_NAME, __VA_ARGS__));                \

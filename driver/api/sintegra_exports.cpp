@@ -100,6 +100,26 @@ int SintegraBinario(const std::string& origem, const std::string& destino) {
     return 1;
 }
 
+// The SINTEGRA file of an ATO file, with the informant's data; the options are cleared after it
+// whatever happens.
+int SintegraDoArquivo(int flags, const std::string& origem, const std::string& destino,
+                      const char* razaoSocial, const char* endereco, const char* numero,
+                      const char* complemento, const char* bairro, const char* cidade, const char* cep,
+                      const char* telefone, const char* fax, const char* contato) {
+    IniciaSintegra(flags, razaoSocial, endereco, numero, complemento, bairro, cidade, cep, telefone, fax,
+                   contato);
+    int r = 0;
+    try {
+        r = SintegraBinario(origem, destino);
+    } catch (...) {
+        LimpaOpcoes();
+        throw;
+    }
+    // The SINTEGRA switch stays on: the month driver, or the RFD of a date range, ends it.
+    LimpaOpcoes();
+    return r;
+}
+
 }  // namespace
 
 extern "C" TARVO_API int Tarvo_RelatorioSintegraMFDBinario(
@@ -119,18 +139,8 @@ extern "C" TARVO_API int Tarvo_RelatorioSintegraMFDBinario(
         TARVO_LIMITA(Tarvo_RelatorioSintegraMFDBinario, telefone);
         TARVO_LIMITA(Tarvo_RelatorioSintegraMFDBinario, fax);
         TARVO_LIMITA(Tarvo_RelatorioSintegraMFDBinario, contato);
-        IniciaSintegra(flags, razaoSocial, endereco, numero, complemento, bairro, cidade, cep, telefone, fax,
-                       contato);
-        int r = 0;
-        try {
-            r = SintegraBinario(TextoArg(arquivoOrigem), TextoArg(arquivoDestino));
-        } catch (...) {
-            LimpaOpcoes();
-            throw;
-        }
-        // The SINTEGRA switch stays on: the month driver, or the RFD of a date range, ends it.
-        LimpaOpcoes();
-        return r;
+        return SintegraDoArquivo(flags, TextoArg(arquivoOrigem), TextoArg(arquivoDestino), razaoSocial,
+                                 endereco, numero, complemento, bairro, cidade, cep, telefone, fax, contato);
     });
 }
 
@@ -179,16 +189,19 @@ extern "C" TARVO_API int Tarvo_RelatorioSintegraMFD(int flags, const char* arqui
         const std::string inicio = "01/" + mm + "/" + aaaa;
         const std::string fim =
             PreencheZerosEsquerda(std::to_string(UltimoDiaMes(m, a)), 2) + "/" + mm + "/" + aaaa;
-        char nome[ato::kTamanhoNomeArquivo] = {};
-        int r = ::Tarvo_GeraRFDBinario(inicio.c_str(), fim.c_str(), 1, 0, nome);
+        std::string nome;
+        int r = Protegido(Relato("Tarvo_GeraRFDBinario", "Erro: ", -1, true),
+                          [&] { return ato::GeraRFDBinario(inicio, fim, 1, 0, nome); });
         if (r != 1) return r;
+        // A name longer than the file-name buffer of the RFD export names no file.
+        if (nome.size() >= ato::kTamanhoNomeArquivo) nome.clear();
         if (!plataforma::CriaPasta(DiretorioTemporarioRFD())) {
             DefineErro(Falha::CriacaoPasta, DiretorioTemporarioRFD());
             return 0;
         }
         const std::string destino = TextoArg(arquivo);
-        r = ::Tarvo_RelatorioSintegraMFDBinario(flags, nome, destino.c_str(), razaoSocial, endereco, numero,
-                                                complemento, bairro, cidade, cep, telefone, fax, contato);
+        r = SintegraDoArquivo(flags, nome, destino, razaoSocial, endereco, numero, complemento, bairro,
+                              cidade, cep, telefone, fax, contato);
         if (r != 1) return 0;
         // A bare file name goes into the work folder as well.
         if (NomeSemPasta(destino) && !destino.empty()) {

@@ -67,10 +67,6 @@ plataforma::ConfiguracaoLinha LinhaDoSlot(int slot) {
     return linha;
 }
 
-bool TestaCTS(int slot) {
-    return CanalDoSlot(slot).Cts();
-}
-
 void FechaPorta(int slot) {
     CanalDoSlot(slot).Fecha();
 }

@@ -33,7 +33,6 @@ Canal& CanalDosArquivos();
 
 // Opens the slot's device with the slot's line settings.
 bool AbrePorta(int slot);
-bool TestaCTS(int slot);
 void FechaPorta(int slot);
 std::string NomeDispositivoCom(const std::string& nome);
 int AbrePortaConfigurada();

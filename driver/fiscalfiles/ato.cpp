@@ -7,6 +7,7 @@
 
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
+#include "driver/core/estado.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/campo_ato.h"
@@ -19,19 +20,16 @@
 #include "platform/arquivo.h"
 #include "platform/biblioteca.h"
 #include "platform/pastas.h"
-#include "tarvo.h"
 
 namespace tarvo::ato {
 
 namespace {
 
-// The serial number as Tarvo_NumeroSerie answers it, right-trimmed; its result in `r`.
+// The printer's serial number, right-trimmed; the reading's result in `r`.
 std::string NumeroSerie(int& r) {
-    char buffer[22];
-    std::memset(buffer, 0, sizeof buffer);
-    r = ::Tarvo_NumeroSerie(buffer);
-    buffer[sizeof buffer - 1] = '\0';
-    return AparaDireita(buffer);
+    std::string serie;
+    r = LeiturasDaImpressora().NumeroSerie(serie);
+    return AparaDireita(serie);
 }
 
 void RetornoLeitura(const char* exportacao, int r) {
@@ -318,6 +316,25 @@ int RFD_ConvertedaMFDMemorias(const std::string& n) {
         !arquivo.Conclui())
         throw ErroArquivoFiscal("Falha ao gerar o arquivo do ATO COTEPE da Redu\xE7\xE3o Z n\xBA " + n);
     return 1;
+}
+
+int RfdDaReducao(const std::string& crz) {
+    GravaLog("Executando RFD_ConvertedaMFD");
+    int resultado = 0;
+    try {
+        if (!Estado().ArmazenamentoRFD && Config().RfdPelasMemorias) {
+            // The file from the printer's memory dump, through the outside libraries.
+            resultado = RFD_ConvertedaMFDMemorias(crz);
+        } else {
+            resultado = RFD_ConvertedaMFDTexto(crz);
+        }
+    } catch (const std::exception& e) {
+        GravaLog(std::string("Erro na execu\xE7\xE3o da fun\xE7\xE3o RFD_ConvertedaMFD: ") + e.what());
+        DefineErro(-1, e.what());
+        resultado = 0;
+    }
+    GravaLog("Retorno da fun\xE7\xE3o RFD_ConvertedaMFD: " + std::to_string(resultado));
+    return resultado;
 }
 
 }  // namespace tarvo::ato

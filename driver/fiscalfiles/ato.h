@@ -54,4 +54,9 @@ int ConverteATO17ParaPAFRJ(const std::string& arquivo);
 // ErroArquivoFiscal with the text of the step that failed.
 int RFD_ConvertedaMFDMemorias(const std::string& n);
 
+// The RFD file of Z reduction `crz` by the way the settings choose (the text way unless the
+// memory-dump way is set and no storage mode is on), with its log lines; what the export
+// RFD_ConvertedaMFD runs and what a Z reduction runs after itself. 1, or 0 with the last error.
+int RfdDaReducao(const std::string& crz);
+
 }  // namespace tarvo::ato

@@ -252,12 +252,6 @@ void CarregaLinha(const std::string& linha, RegistroE15& r) {
     CarregaCampos(kLinhaE15, linha, CamposLinha(r));
 }
 
-void CarregaLinhaE01(const std::string& linha) {
-    CarregaLinha(linha, Registros().E01);
-}
-void CarregaLinhaE02(const std::string& linha) {
-    CarregaLinha(linha, Registros().E02);
-}
 void CarregaLinhaE12(const std::string& linha) {
     CarregaLinha(linha, Registros().E12);
 }

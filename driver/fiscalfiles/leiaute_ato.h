@@ -203,8 +203,6 @@ void CarregaLinha(const std::string& linha, RegistroE12& r);
 void CarregaLinha(const std::string& linha, RegistroE13& r);
 void CarregaLinha(const std::string& linha, RegistroE14& r);
 void CarregaLinha(const std::string& linha, RegistroE15& r);
-void CarregaLinhaE01(const std::string& linha);
-void CarregaLinhaE02(const std::string& linha);
 void CarregaLinhaE12(const std::string& linha);
 void CarregaLinhaE13(const std::string& linha);
 void CarregaLinhaE14(const std::string& linha);

@@ -49,6 +49,9 @@ class LeiturasFiscais {
     virtual void DataHoraSoftwareBasico(const std::string& texto, std::string& data, std::string& hora) = 0;
     // The Z reduction under way, if any.
     virtual ReducaoEmCurso ReducaoPendente() = 0;
+    // The printer's serial number as the family configured answers it (at most 20 characters,
+    // blanks on the right kept): 1, or the reading's code.
+    virtual int NumeroSerie(std::string& serie) = 0;
 };
 
 // The readings of the connected printer, as its engine answers them.

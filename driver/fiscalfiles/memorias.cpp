@@ -97,10 +97,10 @@ TQovDlls::TQovDlls(const std::string& porta, int baud)
 }
 
 void TQovDlls::CarregaDlls() {
-    // Each library's absence is kept for the operations that need it, so that a missing
-    // converter does not stop the reading and its status.
+    // The reader's absence is kept for the operations that need it; a missing converter fails
+    // only the conversion that calls it, and stops neither the reading nor its status.
     if (!leitura_.Carrega("Leitura.dll")) erroLeitura_ = NaoEncontrada("Leitura.dll");
-    if (!ato17_.Carrega("ATO17.dll")) erroAto17_ = NaoEncontrada("ATO17.dll");
+    ato17_.Carrega("ATO17.dll");
 }
 
 std::string TQovDlls::FaltaNaLeitura(const char* entrada) const {

@@ -47,7 +47,6 @@ class TQovDlls {
 
     // Why a library did not load (empty when it did).
     const std::string& ErroLeitura() const { return erroLeitura_; }
-    const std::string& ErroAto17() const { return erroAto17_; }
 
     // DLLReadLeMemorias on this object's port; -1 when the library or entry is missing, and a
     // result of 0 becomes 1.
@@ -75,7 +74,7 @@ class TQovDlls {
     plataforma::BibliotecaDinamica ato17_, leitura_;
     std::string porta_;
     int baud_ = 115200;
-    std::string erroLeitura_, erroAto17_;
+    std::string erroLeitura_;
 };
 
 // The process-wide reader: created on first use from the configured port and BAUD (a BAUD

@@ -287,6 +287,10 @@ class LeiturasDeTexto final : public LeiturasFiscais {
         hora = "040506";
     }
     ReducaoEmCurso ReducaoPendente() override { return {}; }
+    int NumeroSerie(std::string& serie) override {
+        serie = "TV0105";
+        return 1;
+    }
 
     bool Pediu(const std::string& pedido) const {
         return std::find(pedidos.begin(), pedidos.end(), pedido) != pedidos.end();

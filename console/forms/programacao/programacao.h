@@ -52,7 +52,6 @@ class TFormGradeProgramavel : public TFormulario {
                           QWidget* parent = nullptr, int linhas = 17);
     QTableWidget* Tabela() const { return tabela_; }
     QPushButton* BotaoCapturar() const { return btCapturar_; }
-    QPushButton* BotaoCadastrar() const { return btCadastrar_; }
     QComboBox* Lista() const { return lista_; }
     virtual void Capturar() = 0;
     // The walk without the question (the button asks first).

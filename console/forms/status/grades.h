@@ -67,7 +67,6 @@ class TGridManager {
     explicit TGridManager(Grade* grade) : grade_(grade) {}
     virtual ~TGridManager() = default;
     void DefineLinhaInicial(int linha) { linhaInicial_ = linha; }
-    int LinhaInicial() const { return linhaInicial_; }
     void DefineTitulos(const QStringList& titulos) { titulos_ = titulos; }
     // Empties row 0 and writes the titles into it, as far as the grid has columns.
     void AplicaTitulos(const QStringList& titulos);

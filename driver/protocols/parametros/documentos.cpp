@@ -68,13 +68,10 @@ void GravaFlagsCampanha() {
     GravaChaveIni("Flags", "CupomManiaValorAux", c.CupomManiaValorAux);
 }
 
-// A reading through the generic reading export, as the host would make it: the raw reply
-// data, cut at its end.
+// A reading's raw reply data; nothing when the reading failed.
 int LeituraBruta(const char* comando, const std::string& parametros, std::string& dados) {
-    std::vector<char> buffer(cap::Tarvo_ExecutaLeitura::Retorno, ' ');
-    buffer.back() = '\0';
-    int r = ::Tarvo_ExecutaLeitura(comando, parametros.c_str(), buffer.data());
-    dados = std::string(buffer.data());
+    const int r = EnviaComandoTxt(comando, parametros);
+    dados = r == 1 ? Resposta().DadosResposta : std::string();
     return r;
 }
 

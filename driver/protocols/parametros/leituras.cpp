@@ -10,6 +10,7 @@
 #include "driver/core/formatadores.h"
 #include "driver/core/recusa.h"
 #include "driver/core/registro.h"
+#include "driver/fiscalfiles/ato.h"
 #include "driver/protocols/familias.h"
 #include "driver/protocols/parametros/captura.h"
 #include "driver/protocols/parametros/parametros.h"
@@ -172,7 +173,7 @@ int RixReducaoZ(const std::string& horaPedida) {
         if (LeRegistradorTxt(9, crz) != 1) {
             GravaLog("---[Reducao Z feita; CRZ nao lido para o RFD: ", Erro().UltimaMensagem, "]---");
         } else {
-            ::RFD_ConvertedaMFD(crz.c_str());
+            ato::RfdDaReducao(crz);
         }
     }
     encerra();

@@ -4,6 +4,7 @@
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/leituras_fiscais.h"
+#include "driver/protocols/familias.h"
 #include "driver/protocols/parametros/captura.h"
 #include "driver/protocols/parametros/consultas.h"
 #include "driver/protocols/parametros/leituras.h"
@@ -67,6 +68,12 @@ class LeiturasPorParametros final : public LeiturasFiscais {
     ReducaoEmCurso ReducaoPendente() override {
         const EstadoReducaoZ& z = ReducaoZ();
         return {z.ReducaoEmAndamento == 1, z.DataAberturaZ, z.DataZ};
+    }
+    int NumeroSerie(std::string& serie) override {
+        Erro().TextoRetorno.clear();
+        const int r = familia::Tarvo_NumeroSerie(nullptr);
+        serie = Erro().TextoRetorno.substr(0, cap::Tarvo_NumeroSerie::strRetorno - 1);
+        return r;
     }
 };
 

@@ -44,6 +44,10 @@ std::string MontaQuadro(int pacote, const std::string& comando, const std::strin
 // 30, a negative one as none).
 int EspacamentoValido(long long linhas);
 
+// Feeds `linhas` lines (none when 0 or less; more than 255 is refused) and, unless `tipo` is 9,
+// cuts the paper with that cut type after half a second: the second command's result.
+int AvancaCorta(int linhas, int tipo);
+
 // Time-out in seconds of a command.
 int TempoLimiteComando(const std::string& comando, const std::string& parametros);
 

@@ -75,11 +75,9 @@ const CodigoNacional kCodigosNacionais[] = {
     {"VESK V-90", "01.05.00", "181201"},       {"VESK V-90", "01.06.01", "181202"},
 };
 
-// Reads into a scratch buffer through the generic reading export, as the host would.
+// A reading by name; its reply stays in Resposta().
 int LeituraPorNome(const char* comando, const char* parametro, const std::string& nome) {
-    std::string rascunho(cap::Tarvo_ExecutaLeitura::Retorno, '\0');
-    return Tarvo_ExecutaLeitura(comando, (std::string(parametro) + "=" + Aspas(nome)).c_str(),
-                                rascunho.data());
+    return EnviaComandoTxt(comando, std::string(parametro) + "=" + Aspas(nome));
 }
 
 }  // namespace
