@@ -68,8 +68,7 @@ int SintegraBinario(const std::string& origem, const std::string& destino) {
     }
     if (const std::string falta = ato::FaltaNoArquivoAto(ato); !falta.empty()) {
         // A file cut short gives no SINTEGRA file at all.
-        DefineErro(-2, "Arquivo do ato cotepe recusado: " + falta);
-        GravaLog("Tarvo_RelatorioSintegraMFDBinario: " + Erro().UltimaMensagem);
+        GravaLog("Tarvo_RelatorioSintegraMFDBinario: " + DefineErro(Falha::ArquivoAtoRecusado, falta));
         return 0;
     }
     try {
