@@ -79,7 +79,7 @@ std::string CaracterNaPosicao(const std::string& texto, int posicao) {
     return std::string(1, texto[static_cast<std::size_t>(posicao) - 1]);
 }
 
-bool EhNumerico(const std::string& texto) {
+bool EhNumerico(std::string_view texto) {
     return std::all_of(texto.begin(), texto.end(), Digito);
 }
 
@@ -202,14 +202,14 @@ std::string TextoAteNulo(const std::string& texto) {
     return texto.substr(0, std::min(nulo, texto.size() - 1));
 }
 
-std::string HexaString(const std::string& texto) {
+std::string DoisHex(unsigned char c) {
     static const char* hex = "0123456789ABCDEF";
+    return {hex[c >> 4], hex[c & 15]};
+}
+
+std::string HexaString(const std::string& texto) {
     std::string r;
-    for (unsigned char c : texto) {
-        r += hex[c >> 4];
-        r += hex[c & 15];
-        r += ' ';
-    }
+    for (unsigned char c : texto) r += DoisHex(c) + ' ';
     return r;
 }
 

@@ -18,7 +18,7 @@ std::string PreencheZerosEsquerda(const std::string& texto, int largura);
 std::string PreencheEspacosDireita(const std::string& texto, int largura);
 std::string ParteDireita(const std::string& texto, int n);
 std::string CaracterNaPosicao(const std::string& texto, int posicao);
-bool EhNumerico(const std::string& texto);
+bool EhNumerico(std::string_view texto);
 std::string FormataDuasDecimais(const std::string& digitos);
 std::string FormataTresDecimais(const std::string& digitos);
 void CompletaDecimais(int decimais, std::string& texto);
@@ -48,6 +48,8 @@ std::string TextoAteNulo(const std::string& texto);
 inline std::string TextoArg(const char* texto) {
     return texto ? texto : "";
 }
+// A byte as two upper-case hexadecimal digits; HexaString: every byte so, each followed by a blank.
+std::string DoisHex(unsigned char c);
 std::string HexaString(const std::string& texto);
 std::string BitsSimNao(unsigned char primeiro, unsigned char segundo);
 

@@ -65,7 +65,6 @@ std::string SegundosDoDia(const plataforma::DataHora& t) {
 }  // namespace
 
 std::string EmbaralhaTexto(const std::string& texto, std::uint64_t semente) {
-    static const char* hex = "0123456789ABCDEF";
     std::mt19937 gerador(static_cast<std::mt19937::result_type>(semente ^ (semente >> 32)));
     std::uniform_int_distribution<int> sorteio(0, 254);
     std::string r;
@@ -74,10 +73,8 @@ std::string EmbaralhaTexto(const std::string& texto, std::uint64_t semente) {
         int chave = sorteio(gerador);
         if (chave % 2 == 0) chave += 1;  // odd: 1 to 255
         unsigned char x = static_cast<unsigned char>(c ^ chave);
-        r += hex[x >> 4];
-        r += hex[x & 15];
-        r += hex[chave >> 4];
-        r += hex[chave & 15];
+        r += DoisHex(x);
+        r += DoisHex(static_cast<unsigned char>(chave));
     }
     return r;
 }

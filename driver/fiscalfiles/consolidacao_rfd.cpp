@@ -22,13 +22,21 @@ std::int64_t Numero(const std::string& texto) {
     return ParaInteiro64(Apara(texto), 0);
 }
 
+}  // namespace
+
+bool TotalizadorIss(const std::string& codigo) {
+    const std::string c = Apara(codigo);
+    return c == "FS1" || c == "IS1" || c == "NS1" || (codigo.size() >= 3 && codigo[2] == 'S');
+}
+
+namespace {
+
 // Codes shared by the item tax code and the totalizer situation code.
 std::string CodigoComum(const std::string& codigo) {
     std::string c = Apara(codigo);
     if (c == "F1" || c == "I1" || c == "N1") return CampoX(c.substr(0, 1), 4);
-    // The ISSQN twins of F1, I1 and N1 are service totalizers, as the SINTEGRA reader has them.
-    if (c == "FS1" || c == "IS1" || c == "NS1") return "ISS ";
-    if (codigo.size() >= 3 && codigo[2] == 'S') return "ISS ";
+    // Service totalizers are one situation, as the SINTEGRA reader has them.
+    if (TotalizadorIss(codigo)) return "ISS ";
     return CampoX(codigo.size() > 3 ? codigo.substr(3, 4) : std::string(), 4);
 }
 

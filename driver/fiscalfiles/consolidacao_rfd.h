@@ -23,6 +23,9 @@ std::string ChaveSintegra(const std::string& grupo, const std::string& data, con
 // Tax code of an item (4 characters) and situation code of a partial totalizer (4).
 std::string CodigoTributacaoItem(const std::string& codigoTotalizador);
 std::string SituacaoTotalizador(const std::string& codigoTotalizador);
+// Totalizers of services (ISSQN): the twins FS1, IS1 and NS1 of F1, I1 and N1, and the ISSQN
+// rates ("nnSnnnn").
+bool TotalizadorIss(const std::string& codigoTotalizador);
 // Partial totalizers that give no 60A line: increases (AT, AS) and the non-fiscal
 // operations (OPNF), none of which is a tax situation of the day's sales.
 bool TotalizadorSemRegistro60A(const std::string& codigoTotalizador);

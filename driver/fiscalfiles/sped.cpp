@@ -19,6 +19,7 @@
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/ato.h"
+#include "driver/fiscalfiles/consolidacao_rfd.h"
 #include "driver/fiscalfiles/inteiros_verificados.h"
 #include "driver/fiscalfiles/intervalo.h"
 #include "driver/fiscalfiles/leiaute_ato.h"
@@ -298,10 +299,6 @@ std::string FormataFixo(std::int64_t valor, int casas) {
         d.insert(d.size() - static_cast<std::size_t>(casas), 1, ',');
     }
     return negativo ? "-" + d : d;
-}
-
-bool TotalizadorIss(const std::string& codigo) {
-    return codigo == "FS1" || codigo == "IS1" || codigo == "NS1" || (codigo.size() == 7 && codigo[2] == 'S');
 }
 
 std::string CstTotalizador(const std::string& codigo) {

@@ -40,9 +40,6 @@ namespace tarvo::numerico {
 namespace tarvo::kelt {
 #include "tarvo_exports.def"
 }
-#undef TARVO_EXPORT
-#undef TARVO_IMPL_PROPRIO
-#undef TARVO_IMPL_GEMEO
 #undef TARVO_IMPL_KELT
 #undef TARVO_IMPL_PARAMETROS
 #undef TARVO_IMPL_PARAMETROS_NUM
@@ -50,8 +47,6 @@ namespace tarvo::kelt {
 
 // Families 1 and 2 answer "not implemented" with the bare name where the list gives them no
 // implementation of their own; every other family with the name after one blank.
-#define TARVO_IMPL_PROPRIO(...)
-#define TARVO_IMPL_GEMEO(...)
 #define TARVO_ESCOLHA_FAMILIA(ret, nome, numerica, ...)                      \
     inline ret nome(TARVO_MAP(TARVO_DECL, __VA_ARGS__)) {                    \
         switch (Config().FamiliaModelo) {                                    \
@@ -75,7 +70,6 @@ namespace tarvo::kelt {
     inline ret nome(TARVO_MAP(TARVO_DECL, __VA_ARGS__)) {      \
         return kelt::nome(TARVO_MAP(TARVO_NAME, __VA_ARGS__)); \
     }
-#define TARVO_EXPORT(ret, nome, despacho, ...) TARVO_PP_CAT(TARVO_IMPL_, despacho)(ret, nome, __VA_ARGS__)
 namespace tarvo::familia {
 #include "tarvo_exports.def"
 }

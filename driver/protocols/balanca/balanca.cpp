@@ -27,7 +27,7 @@ constexpr std::size_t kLarguraPeso = 5;
 // stray byte, an STX or a NUL inside, a digit too many) is no weight at all.
 bool FormaDoPeso(const std::string& p) {
     if (p == "IIIII" || p == "SSSSS" || p == "NNNNN") return true;
-    return p.size() == kLarguraPeso && p.find_first_not_of("0123456789") == std::string::npos;
+    return p.size() == kLarguraPeso && EhNumerico(p);
 }
 
 // The scale's answer: up to ETX, from its STX (bytes before it are noise) or, without one,

@@ -46,11 +46,6 @@ void LogPortaUtilizada() {
     GravaLog("<<Porta (", Config().PortaDispositivo, ") utilizada >>");
 }
 
-std::string DoisHex(unsigned char c) {
-    static const char* hex = "0123456789ABCDEF";
-    return {hex[c >> 4], hex[c & 15]};
-}
-
 int SemInpOut() {
     DefineErro(Falha::SemInpOut);
     GravaLog(Erro().UltimaMensagem);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "driver/core/configuracao.h"
+#include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
 #include "platform/biblioteca.h"
 #include "platform/relogio.h"
@@ -110,10 +111,7 @@ class CanalParalelo final : public Canal {
     bool Escreve(std::string_view bytes) override {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto c = static_cast<std::uint8_t>(bytes[i]);
-            if (registraBytes_ && LogLigado()) {
-                static const char* hex = "0123456789ABCDEF";
-                GravaLog("[", std::to_string(i), "]=", std::string{hex[c >> 4], hex[c & 15]});
-            }
+            if (registraBytes_ && LogLigado()) GravaLog("[", std::to_string(i), "]=", DoisHex(c));
             if (!EnviaByteLpt(c)) return false;
         }
         return true;

@@ -80,7 +80,7 @@ int CodigoDecimal(const std::string& c) {
 }
 
 bool Digitos(std::string_view t) {
-    return t.size() >= 1 && t.find_first_not_of("0123456789") == std::string_view::npos;
+    return !t.empty() && EhNumerico(t);
 }
 
 bool ConfereForma(std::string_view v, const FormaValor& f) {
@@ -225,7 +225,8 @@ int EnviaComandoNum(const std::string& comando) {
     }
     const std::string quadro = std::string{STX, ESC, '$'} + comando + ETX;
     std::string resposta;
-    const Desfecho d = Troca({&canal, &slot.respostaPendente}, QuadroNum(numero, FormaDaLeitura(comando)),
+    const FormaValor forma = FormaDaLeitura(comando);
+    const Desfecho d = Troca({&canal, &slot.respostaPendente}, QuadroNum(numero, forma),
                              {quadro, 0, TempoLimiteNum(numero) * 1000LL, false}, resposta);
     if (!resposta.empty()) GravaLog(resposta);
     if (d != Desfecho::Resposta) {
@@ -233,7 +234,7 @@ int EnviaComandoNum(const std::string& comando) {
         GravaLog(Erro().UltimaMensagem);
         return 0;
     }
-    const LeituraResposta r = AnalisaRespostaNum(resposta, numero, FormaDaLeitura(comando));
+    const LeituraResposta r = AnalisaRespostaNum(resposta, numero, forma);
     if (r.sucesso) {
         // A success still carries the printer's code: a command that is not a reading keeps
         // it as the last error ("43", still running), with no message.
