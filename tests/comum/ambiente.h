@@ -83,9 +83,11 @@ class Pty {
         link_ = pasta + nome;
         std::filesystem::create_symlink(caminho, link_);
     }
-    ~Pty() {
-        if (mestre_ >= 0) ::close(mestre_);
-        if (escravo_ >= 0) ::close(escravo_);
+    ~Pty() { Fecha(); }
+    // Closes both sides and removes the link, as a device that is pulled out.
+    void Fecha() {
+        if (mestre_ >= 0) ::close(mestre_), mestre_ = -1;
+        if (escravo_ >= 0) ::close(escravo_), escravo_ = -1;
         std::error_code ec;
         std::filesystem::remove(link_, ec);
     }

@@ -4,8 +4,6 @@
 // the reply to its own request or fails; never a late, torn or foreign reply as a success.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -120,14 +118,7 @@ const Linha kLinhas[] = {
 // says, from a thread of its own (writes due later from a second one).
 class Aparelho {
   public:
-    Aparelho(const std::string& pasta, const Linha& linha) : linha_(linha), link_(pasta + "COM1") {
-        char caminho[256] = {};
-        if (::openpty(&mestre_, &escravo_, caminho, nullptr, nullptr) != 0) return;
-        termios t{};
-        ::tcgetattr(escravo_, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(escravo_, TCSANOW, &t);
-        std::filesystem::create_symlink(caminho, link_);
+    Aparelho(const std::string& pasta, const Linha& linha) : linha_(linha), pty_(pasta, "COM1") {
         serve_ = std::thread([this] { Serve(); });
         agenda_ = std::thread([this] { Agenda(); });
     }
@@ -162,14 +153,11 @@ class Aparelho {
   private:
     void Escreve(const std::string& b) {
         std::lock_guard<std::mutex> g(escrita_);
-        if (mestre_ >= 0 && !b.empty()) (void)!::write(mestre_, b.data(), b.size());
+        if (pty_.Mestre() >= 0 && !b.empty()) (void)!::write(pty_.Mestre(), b.data(), b.size());
     }
     void Fecha() {
         std::lock_guard<std::mutex> g(escrita_);
-        if (mestre_ >= 0) ::close(mestre_), mestre_ = -1;
-        if (escravo_ >= 0) ::close(escravo_), escravo_ = -1;
-        std::error_code ec;
-        std::filesystem::remove(link_, ec);
+        pty_.Fecha();
     }
     void Mais(std::chrono::milliseconds depois, std::string bytes) {
         std::lock_guard<std::mutex> g(m_);
@@ -207,12 +195,12 @@ class Aparelho {
         for (;;) {
             {
                 std::lock_guard<std::mutex> g(m_);
-                if (para_ || mestre_ < 0) return;
+                if (para_ || pty_.Mestre() < 0) return;
             }
-            pollfd p{mestre_, POLLIN, 0};
+            pollfd p{pty_.Mestre(), POLLIN, 0};
             if (emulador::Espera(&p, 1, 20) <= 0) continue;
             char b[4096];
-            const ssize_t n = ::read(mestre_, b, sizeof b);
+            const ssize_t n = ::read(pty_.Mestre(), b, sizeof b);
             if (n <= 0) continue;
             buffer.append(b, static_cast<std::size_t>(n));
             for (std::size_t f; (f = linha_.fimPedido(buffer)) != std::string::npos;) {
@@ -266,8 +254,7 @@ class Aparelho {
     }
 
     const Linha& linha_;
-    std::string link_;
-    int mestre_ = -1, escravo_ = -1;
+    teste::Pty pty_;
     std::mutex m_, escrita_;
     std::condition_variable cv_;
     std::multimap<std::chrono::steady_clock::time_point, std::string> devidas_;
