@@ -6,7 +6,8 @@
 using namespace tarvo;
 
 extern "C" TARVO_API int RFD_ConvertedaMFD(const char* CRZ) {
-    return Protegido([&] {
+    // The printer's line is taken for the readings only: the conversion leaves it free.
+    return Protegido(Arquivos(), [&] {
         TARVO_LIMITA(RFD_ConvertedaMFD, CRZ);
         return ato::RfdDaReducao(CRZ ? CRZ : "");
     });

@@ -15,7 +15,7 @@ extern "C" TARVO_API int Tarvo_GeraArquivoATO17Binario(const char* szArquivoBina
                                                        const char* szPeriodoFIM, int TipoPeriodo,
                                                        const char* szUsuario, const char* szTipoLeitura) {
     // A conversion of a dump already read: the printer's line stays free.
-    return Protegido(Relato("Tarvo_GeraArquivoATO17Binario", "Erro: ", -1, false, false), [&] {
+    return Protegido(Arquivos(Relato("Tarvo_GeraArquivoATO17Binario", "Erro: ", -1, false, false)), [&] {
         TARVO_LIMITA(Tarvo_GeraArquivoATO17Binario, szArquivoBinario);
         TARVO_LIMITA(Tarvo_GeraArquivoATO17Binario, szArquivoTexto);
         TARVO_LIMITA(Tarvo_GeraArquivoATO17Binario, szPeriodoIni);
@@ -49,8 +49,8 @@ int GeraComNome(char* nomeArquivo,
 
 extern "C" TARVO_API int Tarvo_GeraRFDBinario(const char* periodoInicial, const char* periodoFinal,
                                               int tipoPeriodo, int tipoLeitura, char* nomeArquivo) {
-    // The memories are read from the printer: the export holds its line from start to end.
-    return Protegido(Relato("Tarvo_GeraRFDBinario", "Erro: ", -1, true), [&] {
+    // The printer's line is taken for the readings only: the conversion leaves it free.
+    return Protegido(Arquivos(Relato("Tarvo_GeraRFDBinario", "Erro: ", -1, false)), [&] {
         TARVO_LIMITA(Tarvo_GeraRFDBinario, periodoInicial);
         TARVO_LIMITA(Tarvo_GeraRFDBinario, periodoFinal);
         return GeraComNome(nomeArquivo, &ato::GeraRFDBinario, periodoInicial, periodoFinal, tipoPeriodo,
@@ -60,8 +60,8 @@ extern "C" TARVO_API int Tarvo_GeraRFDBinario(const char* periodoInicial, const 
 
 extern "C" TARVO_API int Tarvo_GeraRFDBinarioCRZ(const char* CRZInicial, const char* CRZFinal,
                                                  int tipoPeriodo, int tipoLeitura, char* nomeArquivo) {
-    // The memories are read from the printer: the export holds its line from start to end.
-    return Protegido(Relato("Tarvo_GeraRFDBinarioCRZ", "Erro: ", -1, true), [&] {
+    // The printer's line is taken for the readings only: the conversion leaves it free.
+    return Protegido(Arquivos(Relato("Tarvo_GeraRFDBinarioCRZ", "Erro: ", -1, false)), [&] {
         TARVO_LIMITA(Tarvo_GeraRFDBinarioCRZ, CRZInicial);
         TARVO_LIMITA(Tarvo_GeraRFDBinarioCRZ, CRZFinal);
         return GeraComNome(nomeArquivo, &ato::GeraRFDBinarioCRZ, CRZInicial, CRZFinal, tipoPeriodo,
@@ -71,8 +71,8 @@ extern "C" TARVO_API int Tarvo_GeraRFDBinarioCRZ(const char* CRZInicial, const c
 
 extern "C" TARVO_API int Tarvo_GeraRFDBinarioRJ(const char* periodoInicial, const char* periodoFinal,
                                                 int tipoPeriodo) {
-    // The memories are read from the printer: the export holds its line from start to end.
-    return Protegido(Relato("GeraRFDBinarioRJ", "Erro: ", -1, true), [&] {
+    // The printer's line is taken for the readings only: the conversion leaves it free.
+    return Protegido(Arquivos(Relato("GeraRFDBinarioRJ", "Erro: ", -1, false)), [&] {
         TARVO_LIMITA(Tarvo_GeraRFDBinarioRJ, periodoInicial);
         TARVO_LIMITA(Tarvo_GeraRFDBinarioRJ, periodoFinal);
         return ato::GeraRFDBinarioRJ(TextoArg(periodoInicial), TextoArg(periodoFinal), tipoPeriodo);
@@ -81,7 +81,7 @@ extern "C" TARVO_API int Tarvo_GeraRFDBinarioRJ(const char* periodoInicial, cons
 
 extern "C" TARVO_API int Tarvo_ConverteATO17ParaPAFRJ(const char* ArquivoATO17) {
     // A conversion of a file: the printer's line stays free.
-    return Protegido(Relato("Tarvo_ConverteATO17ParaPAFRJ", "ERRO: ", 0, false), [&] {
+    return Protegido(Arquivos(Relato("Tarvo_ConverteATO17ParaPAFRJ", "ERRO: ", 0, false)), [&] {
         TARVO_LIMITA(Tarvo_ConverteATO17ParaPAFRJ, ArquivoATO17);
         return ato::ConverteATO17ParaPAFRJ(TextoArg(ArquivoATO17));
     });

@@ -6,7 +6,8 @@ using namespace tarvo;
 
 extern "C" TARVO_API int Tarvo_LeMemoriasBinario(const char* szNomeArquivo, const char* szSerieECF,
                                                  unsigned char bAguardaConcluirLeitura) {
-    return Protegido([&] {
+    // The dump it writes is one a fiscal-file run may be converting: it waits for that run.
+    return Protegido(Guarda{.linha = true, .arquivos = true}, [&] {
         TARVO_LIMITA(Tarvo_LeMemoriasBinario, szNomeArquivo);
         TARVO_LIMITA(Tarvo_LeMemoriasBinario, szSerieECF);
         return memorias::LeMemoriasBinario(szNomeArquivo ? szNomeArquivo : "", szSerieECF ? szSerieECF : "",

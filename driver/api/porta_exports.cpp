@@ -11,9 +11,12 @@
 using namespace tarvo;
 
 extern "C" TARVO_API int Tarvo_RetornoImpressora(int* iCode, char* strMsg) {
-    return Protegido([&] {
-        if (iCode) *iCode = Erro().UltimoRetorno;
-        CopiaParaBuffer(strMsg, cap::Tarvo_RetornoImpressora::strMsg, Erro().UltimaMensagem);
+    // The record is read under its own lock: a command or a fiscal-file run in progress in
+    // another thread does not keep this call waiting.
+    return Protegido(Guarda{.linha = false}, [&] {
+        const UltimoErro::Par erro = LeUltimoErro();
+        if (iCode) *iCode = erro.codigo;
+        CopiaParaBuffer(strMsg, cap::Tarvo_RetornoImpressora::strMsg, erro.mensagem);
         return 1;
     });
 }

@@ -17,18 +17,21 @@ void EsvaziaDiretorioTemporarioRFD() {
         if (!entrada.is_directory(ec)) arquivos.push_back(entrada.path().string());
     for (const std::string& nome : arquivos) ApagaArquivo(nome);
 }
+// They change what a fiscal-file run reads or writes: they wait for a run in progress, and
+// the printer's line is not theirs to take.
+constexpr Guarda kVez = Arquivos();
 }  // namespace
 
 extern "C" TARVO_API void RFD_SetaStorage(unsigned char flag) {
-    Protegido([&] { Estado().ArmazenamentoRFD = flag != 0; });
+    Protegido(kVez, [&] { Estado().ArmazenamentoRFD = flag != 0; });
 }
 
 extern "C" TARVO_API void AtoCotepe_SetaTDMFlag(unsigned char flag) {
-    Protegido([&] { Estado().FlagTDM = flag != 0; });
+    Protegido(kVez, [&] { Estado().FlagTDM = flag != 0; });
 }
 
 extern "C" TARVO_API int RFD_SetaEmiteLMF_RFD(unsigned char flag) {
-    return Protegido([&] {
+    return Protegido(kVez, [&] {
         Estado().EmiteLMF_RFD = flag != 0;
         // Without a new reading per reduction the one kept from before must not be used.
         if (!flag) ApagaArquivo(DiretorioTemporarioRFD() + "LEITMF.TXT");
@@ -37,11 +40,11 @@ extern "C" TARVO_API int RFD_SetaEmiteLMF_RFD(unsigned char flag) {
 }
 
 extern "C" TARVO_API void RFD_ApagaArquivos() {
-    Protegido([] { EsvaziaDiretorioTemporarioRFD(); });
+    Protegido(kVez, [] { EsvaziaDiretorioTemporarioRFD(); });
 }
 
 extern "C" TARVO_API void Sintegra_ApagaFiles() {
-    Protegido([] {
+    Protegido(kVez, [] {
         ApagaArquivo(DiretorioTemporarioRFD() + "SINT.TXT");
         ApagaArquivo(DiretorioTemporarioRFD() + "SINTEGRA.TXT");
     });

@@ -146,7 +146,9 @@ int ConverteIntervalo(const std::string& inicio, const std::string& fim) {
 }  // namespace
 
 extern "C" TARVO_API int RFD_ConvertedaMFDData(const char* DataInicial, const char* DataFinal) {
-    return Protegido([&] {
+    // Reading and converting alternate reduction by reduction, each reading's failure judged
+    // after it: the export holds the line from start to end, inside the fiscal files' turn.
+    return Protegido(Guarda{.linha = true, .arquivos = true}, [&] {
         TARVO_LIMITA(RFD_ConvertedaMFDData, DataInicial);
         TARVO_LIMITA(RFD_ConvertedaMFDData, DataFinal);
         const std::string inicio = DataInicial ? DataInicial : "", fim = DataFinal ? DataFinal : "";

@@ -62,8 +62,7 @@ int SintegraBinario(const std::string& origem, const std::string& destino) {
     o.Registro11.clear();
     const std::string ato = plataforma::ConverteArquivo(origem);
     if (!plataforma::ExisteArquivo(ato)) {
-        DefineErro(Falha::ArquivoNaoEncontrado, origem);
-        GravaLog("Tarvo_RelatorioSintegraMFDBinario: " + Erro().UltimaMensagem);
+        GravaLog("Tarvo_RelatorioSintegraMFDBinario: " + DefineErro(Falha::ArquivoNaoEncontrado, origem));
         return 0;
     }
     if (const std::string falta = ato::FaltaNoArquivoAto(ato); !falta.empty()) {
@@ -78,21 +77,19 @@ int SintegraBinario(const std::string& origem, const std::string& destino) {
             GravaLog(
                 "Tarvo_RelatorioSintegraMFDBinario: Falha ao ler o COO inicial de uma Redu\xE7\xE3o Z, "
                 "erro: " +
-                Erro().UltimaMensagem);
+                LeUltimoErro().mensagem);
             return 0;
         }
         if (o.Flag60D) MontaRegistros60(0);
         if (o.Flag60R) MontaRegistros60(1);
         GravaArquivoSintegra();
     } catch (const std::exception& e) {
-        DefineErro(Falha::ConsolidacaoSintegra, {"Tarvo_RelatorioSintegraMFDBinario", e.what()});
-        GravaLog(Erro().UltimaMensagem);
+        GravaLog(DefineErro(Falha::ConsolidacaoSintegra, {"Tarvo_RelatorioSintegraMFDBinario", e.what()}));
         return 0;
     }
     const std::string saida = DiretorioTemporarioRFD() + "SINTEGRA.TXT";
     if (!plataforma::CopiaArquivoSeguro(saida, plataforma::ConverteArquivo(destino))) {
-        DefineErro(Falha::CopiaArquivo, {saida, destino});
-        GravaLog("Tarvo_RelatorioSintegraMFDBinario: " + Erro().UltimaMensagem);
+        GravaLog("Tarvo_RelatorioSintegraMFDBinario: " + DefineErro(Falha::CopiaArquivo, {saida, destino}));
         return 0;
     }
     DefineErro(Falha::Nenhuma);  // a success leaves no error behind
@@ -125,7 +122,8 @@ extern "C" TARVO_API int Tarvo_RelatorioSintegraMFDBinario(
     int flags, const char* arquivoOrigem, const char* arquivoDestino, const char* razaoSocial,
     const char* endereco, const char* numero, const char* complemento, const char* bairro, const char* cidade,
     const char* cep, const char* telefone, const char* fax, const char* contato) {
-    return Protegido([&] {
+    // A conversion of a file: the printer's line stays free.
+    return Protegido(Arquivos(), [&] {
         TARVO_LIMITA(Tarvo_RelatorioSintegraMFDBinario, arquivoOrigem);
         TARVO_LIMITA(Tarvo_RelatorioSintegraMFDBinario, arquivoDestino);
         TARVO_LIMITA(Tarvo_RelatorioSintegraMFDBinario, razaoSocial);
@@ -149,7 +147,8 @@ extern "C" TARVO_API int Tarvo_RelatorioSintegraMFD(int flags, const char* arqui
                                                     const char* complemento, const char* bairro,
                                                     const char* cidade, const char* cep, const char* telefone,
                                                     const char* fax, const char* contato) {
-    return Protegido([&] {
+    // The printer's line is taken for the readings only: the conversions leave it free.
+    return Protegido(Arquivos(), [&] {
         TARVO_LIMITA(Tarvo_RelatorioSintegraMFD, arquivo);
         TARVO_LIMITA(Tarvo_RelatorioSintegraMFD, mes);
         TARVO_LIMITA(Tarvo_RelatorioSintegraMFD, ano);
@@ -174,13 +173,11 @@ extern "C" TARVO_API int Tarvo_RelatorioSintegraMFD(int flags, const char* arqui
         const int m = Numero(TextoArg(mes)), a = Numero(TextoArg(ano));
         // Refused before the printer is asked: no reading of a month that does not exist.
         if (m < 1 || m > 12) {
-            DefineErro(Falha::MesInvalido, TextoArg(mes));
-            GravaLog("Tarvo_RelatorioSintegraMFD: " + Erro().UltimaMensagem);
+            GravaLog("Tarvo_RelatorioSintegraMFD: " + DefineErro(Falha::MesInvalido, TextoArg(mes)));
             return 0;
         }
         if (a < 1) {
-            DefineErro(Falha::AnoInvalido, TextoArg(ano));
-            GravaLog("Tarvo_RelatorioSintegraMFD: " + Erro().UltimaMensagem);
+            GravaLog("Tarvo_RelatorioSintegraMFD: " + DefineErro(Falha::AnoInvalido, TextoArg(ano)));
             return 0;
         }
         const std::string mm = PreencheZerosEsquerda(std::to_string(m), 2),
@@ -189,7 +186,7 @@ extern "C" TARVO_API int Tarvo_RelatorioSintegraMFD(int flags, const char* arqui
         const std::string fim =
             PreencheZerosEsquerda(std::to_string(UltimoDiaMes(m, a)), 2) + "/" + mm + "/" + aaaa;
         std::string nome;
-        int r = Protegido(Relato("Tarvo_GeraRFDBinario", "Erro: ", -1, true),
+        int r = Protegido(Arquivos(Relato("Tarvo_GeraRFDBinario", "Erro: ", -1, false)),
                           [&] { return ato::GeraRFDBinario(inicio, fim, 1, 0, nome); });
         if (r != 1) return r;
         // A name longer than the file-name buffer of the RFD export names no file.
@@ -206,8 +203,7 @@ extern "C" TARVO_API int Tarvo_RelatorioSintegraMFD(int flags, const char* arqui
         if (NomeSemPasta(destino) && !destino.empty()) {
             const std::string copia = Config().Path + destino;
             if (!plataforma::CopiaArquivoSeguro(DiretorioTemporarioRFD() + "SINTEGRA.TXT", copia)) {
-                DefineErro(Falha::CopiaSintegra, copia);
-                GravaLog("Tarvo_RelatorioSintegraMFD: " + Erro().UltimaMensagem);
+                GravaLog("Tarvo_RelatorioSintegraMFD: " + DefineErro(Falha::CopiaSintegra, copia));
                 return 0;
             }
         }

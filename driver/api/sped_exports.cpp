@@ -25,7 +25,7 @@ void Limita(const char* Arquivo, const char* ArquivoSaida, const char* DataInici
 
 // A SPED run converts files; it takes the printer's line only while it reads the printer's
 // memories for the period's ATO file.
-constexpr Guarda kSemLinha{.linha = false};
+constexpr Guarda kSemLinha = Arquivos();
 
 int Gera(ParametrosSped p) {
     const int codigo = GeraRegistrosSped(p);

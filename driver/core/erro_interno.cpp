@@ -42,8 +42,12 @@ void RegistraErroInterno() noexcept {
         DefineErro(Falha::ErroInterno, OQueFalhou());
         GravaLog(Erro().UltimaMensagem);
     } catch (...) {
-        // Not even the message could be made (memory): the code alone still tells the host.
-        Erro().UltimoRetorno = -1;
+        // Not even the message could be made (memory): the code alone still tells the host
+        // (an empty text takes no memory).
+        try {
+            DefineErro(-1, std::string());
+        } catch (...) {
+        }
     }
 }
 

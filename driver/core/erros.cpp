@@ -257,8 +257,8 @@ std::string DefineErro(Falha falha, std::initializer_list<std::string_view> deta
 }
 
 void DefineMensagem(Falha falha, std::initializer_list<std::string_view> detalhes) {
-    ComandoExclusivo vez;  // the record is the command lock's (DefineErro)
-    Erro().UltimaMensagem = TextoFalha(falha, detalhes);
+    ComandoExclusivo vez;  // the code is read as it stands under the command lock (DefineErro)
+    DefineErro(Erro().UltimoRetorno, TextoFalha(falha, detalhes));
 }
 
 }  // namespace tarvo

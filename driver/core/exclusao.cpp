@@ -1,8 +1,12 @@
 #include "driver/core/exclusao.h"
 
 #include <atomic>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "driver/core/erros.h"
+#include "driver/core/exportacao.h"
 #include "driver/core/registro.h"
 
 namespace tarvo {
@@ -15,7 +19,17 @@ std::recursive_mutex& Trava() {
     return m;
 }
 thread_local bool tNaLinha = false;
+thread_local int tVezesLinha = 0;     // how deep this thread holds the line's lock
+thread_local int tVezesArquivos = 0;  // and the fiscal files' turn
+// The steps of the export in progress on this thread (a plain pointer: a library with
+// thread-local objects to destroy could not be unloaded).
+thread_local detalhe::PassosAposALinha* tPassos = nullptr;
 std::atomic<bool> gEmExecucao{false};
+
+std::recursive_mutex& TravaArquivos() {
+    static std::recursive_mutex m;
+    return m;
+}
 }  // namespace
 
 MarcaNaLinha::MarcaNaLinha() {
@@ -28,7 +42,63 @@ MarcaNaLinha::~MarcaNaLinha() {
     gEmExecucao = false;
 }
 
-ComandoExclusivo::ComandoExclusivo() : trava_(Trava()) {}
+ComandoExclusivo::ComandoExclusivo() : trava_(Trava()) {
+    ++tVezesLinha;
+}
+
+ComandoExclusivo::~ComandoExclusivo() {
+    --tVezesLinha;
+}
+
+bool ComandoExclusivo::Detida() {
+    return tVezesLinha > 0;
+}
+
+VezDosArquivos::VezDosArquivos() {
+    if (tVezesArquivos == 0 && tVezesLinha > 0)
+        throw std::logic_error("vez dos arquivos fiscais pedida com a linha da impressora tomada");
+    trava_ = std::unique_lock<std::recursive_mutex>(TravaArquivos());
+    ++tVezesArquivos;
+}
+
+VezDosArquivos::~VezDosArquivos() {
+    --tVezesArquivos;
+}
+
+void AposALinha(std::function<void()> passo) {
+    if (tVezesLinha == 0 || !tPassos) {
+        passo();
+        return;
+    }
+    tPassos->passos_.push_back(std::move(passo));
+}
+
+namespace detalhe {
+PassosAposALinha::PassosAposALinha() : fora_(tPassos) {
+    tPassos = this;
+}
+
+PassosAposALinha::~PassosAposALinha() {
+    tPassos = fora_;
+    if (tVezesLinha > 0 && fora_) {
+        // The line is still held around this export: the one around it runs them.
+        try {
+            for (auto& passo : passos_) fora_->passos_.push_back(std::move(passo));
+        } catch (...) {
+            RegistraErroInterno();
+        }
+        return;
+    }
+    // Each runs once, in the order they were left; one that leaves another runs it at once.
+    for (auto& passo : passos_) {
+        try {
+            passo();
+        } catch (...) {
+            RegistraErroInterno();
+        }
+    }
+}
+}  // namespace detalhe
 
 void ComandoExclusivo::NaLinha() {
     linha_.emplace();

@@ -3,11 +3,13 @@
 // the engine for one command or one sequence of readings (recursive: a no-op inside an export
 // that holds it). Another thread waits its turn, and a call made from inside a command in
 // progress on the same thread is refused instead of being reported as a success that sent
-// nothing.
+// nothing. The fiscal-file runs take one more turn of their own before it (VezDosArquivos).
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace tarvo {
 
@@ -23,6 +25,7 @@ class MarcaNaLinha {
 class ComandoExclusivo {
   public:
     ComandoExclusivo();
+    ~ComandoExclusivo();
     ComandoExclusivo(const ComandoExclusivo&) = delete;
     ComandoExclusivo& operator=(const ComandoExclusivo&) = delete;
 
@@ -32,10 +35,54 @@ class ComandoExclusivo {
     // True when this thread already has a command on the line.
     static bool Reentrante();
 
+    // True when this thread holds the lock (a command on the line or not).
+    static bool Detida();
+
   private:
     std::unique_lock<std::recursive_mutex> trava_;
     std::optional<MarcaNaLinha> linha_;  // ends before the lock is let go
 };
+
+// The fiscal files' turn: one fiscal-file run at a time over the scratch folder, the run's
+// switches and the SINTEGRA options it fills. It is taken before the printer's line and never
+// while this thread holds the line without it (std::logic_error, an internal error at the
+// export boundary, instead of two threads waiting for each other): a run takes the line only
+// for its readings, so that its conversions leave the line free for other calls.
+class VezDosArquivos {
+  public:
+    VezDosArquivos();
+    ~VezDosArquivos();
+    VezDosArquivos(const VezDosArquivos&) = delete;
+    VezDosArquivos& operator=(const VezDosArquivos&) = delete;
+
+  private:
+    std::unique_lock<std::recursive_mutex> trava_;
+};
+
+// Runs a fiscal-file step once this thread has let go of the printer's line: at once when it
+// holds none (or runs outside any export), otherwise when the export that holds it ends (the
+// RFD of a Z reduction, whose conversion must not keep the line nor take the fiscal files'
+// turn under it). The export's result stays its own; the step leaves its failures in the
+// last-error record and the log.
+void AposALinha(std::function<void()> passo);
+
+namespace detalhe {
+// Keeps the steps left by AposALinha during an export and runs them when it ends, if this
+// thread holds no line by then (an export boundary declares it before its line lock, so that
+// it ends after the lock is let go); an inner one hands them to the one around it.
+class PassosAposALinha {
+  public:
+    PassosAposALinha();
+    ~PassosAposALinha();
+    PassosAposALinha(const PassosAposALinha&) = delete;
+    PassosAposALinha& operator=(const PassosAposALinha&) = delete;
+
+  private:
+    friend void tarvo::AposALinha(std::function<void()>);
+    PassosAposALinha* fora_;
+    std::vector<std::function<void()>> passos_;
+};
+}  // namespace detalhe
 
 // The busy flag: true while a command is on the line in some thread.
 bool ComandoEmExecucao();

@@ -76,12 +76,14 @@ bool SoFamiliaParametros(const char* nome);
 struct Guarda {
     // The export holds the printer's line (the command lock) from start to end: its commands,
     // the reading of their replies and what it hands back belong to this call, never to another
-    // thread's. Off for the exports that convert files (a SPED run, an ATO file from a dump)
-    // and those that run beside a memory reading: each printer command they make takes the line
-    // for itself, and the last-error record is written under it, so that a long conversion
-    // keeps no other call waiting. (The RFD runs still hold it: their conversion after a Z
-    // reduction runs inside that printer command.)
+    // thread's. Off for the exports that read only the last-error record, those that run beside
+    // a memory reading and the fiscal-file runs: each printer command or sequence of readings
+    // they make takes the line for itself, and the last-error record is written under it, so
+    // that a conversion keeps no other call waiting.
     bool linha = true;
+    // The export is a fiscal-file run or changes what one uses: it holds the fiscal files'
+    // turn (VezDosArquivos) from start to end, taken before the line.
+    bool arquivos = false;
     // With a name: the export reports its own failures. An exception inside it becomes `falha`
     // and two log lines, "ERRO na função <nome>: <what>" and `prefixo` + what (the report that a
     // message box once showed goes to the log only), and, with `informa`, code -1 with that text
@@ -93,8 +95,15 @@ struct Guarda {
 };
 
 // Guarda of an export that reports its own failures under `nome`.
-inline Guarda Relato(const char* nome, const char* prefixo, int falha, bool linha, bool informa = true) {
-    return {linha, nome, prefixo, falha, informa};
+constexpr Guarda Relato(const char* nome, const char* prefixo, int falha, bool linha, bool informa = true) {
+    return {linha, false, nome, prefixo, falha, informa};
+}
+
+// A fiscal-file run's Guarda: the fiscal files' turn, the line taken only for its readings.
+constexpr Guarda Arquivos(Guarda g = {}) {
+    g.linha = false;
+    g.arquivos = true;
+    return g;
 }
 
 namespace detalhe {
@@ -109,8 +118,13 @@ int RelataExcecao(const Guarda& g) noexcept;
 template <typename F>
 auto Protegido(const Guarda& g, F&& corpo) noexcept -> decltype(corpo()) {
     using R = decltype(corpo());
+    // Destroyed in reverse order: the line is let go, then the steps left for after it run
+    // (AposALinha), then the fiscal files' turn ends.
+    std::optional<VezDosArquivos> arquivos;
+    detalhe::PassosAposALinha depois;
     std::optional<ComandoExclusivo> vez;
     try {
+        if (g.arquivos) arquivos.emplace();
         if (g.linha) vez.emplace();
         return corpo();
     } catch (const TextoRecusado& e) {

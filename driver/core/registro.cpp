@@ -22,13 +22,27 @@ UltimoErro& Erro() {
     return e;
 }
 
+namespace {
+std::mutex& TravaDoRegistro() {
+    static std::mutex m;
+    return m;
+}
+}  // namespace
+
 void DefineErro(std::int32_t codigo, const std::string& mensagem) {
-    // The record is the command lock's: a fiscal-file run that does not hold the printer's
-    // line takes it here, so that no printer command and no Tarvo_RetornoImpressora sees the
-    // code of one failure with the text of another.
+    // The printer commands read the record under the command lock: a fiscal-file run that does
+    // not hold the printer's line takes it here. The record's own lock is for the readers that
+    // do not take the line (LeUltimoErro). Neither sees the code of one failure with the text
+    // of another.
     ComandoExclusivo vez;
+    std::lock_guard<std::mutex> trava(TravaDoRegistro());
     Erro().UltimoRetorno = codigo;
     Erro().UltimaMensagem = mensagem;
+}
+
+UltimoErro::Par LeUltimoErro() {
+    std::lock_guard<std::mutex> trava(TravaDoRegistro());
+    return {Erro().UltimoRetorno, Erro().UltimaMensagem};
 }
 
 void ZeraStatus() {

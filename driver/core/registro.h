@@ -11,16 +11,29 @@
 namespace tarvo {
 
 // --- last-error record and status triple ----------------------------------------------------
+// The last-error record. Code and message are written only through DefineErro, under the
+// command lock and the record's own lock: a thread holding the line reads them as they are,
+// any other through LeUltimoErro.
 struct UltimoErro {
     std::int32_t UltimoRetorno = 0;
     std::string UltimaMensagem;
     std::int32_t EstadoAck = 0, EstadoSt1 = 0, EstadoSt2 = 0;
     std::string TextoRetorno;  // main answer of the current export
     std::string TextoValor;    // second answer
+
+    struct Par {
+        std::int32_t codigo = 0;
+        std::string mensagem;
+    };
 };
 UltimoErro& Erro();
 
-// Sets code and message together, under the command lock (every failure does).
+// Code and message of the last failure, read under the record's lock: what
+// Tarvo_RetornoImpressora answers without waiting for the printer's line.
+UltimoErro::Par LeUltimoErro();
+
+// Sets code and message together, under the command lock and the record's lock (every failure
+// does).
 void DefineErro(std::int32_t codigo, const std::string& mensagem);
 void ZeraStatus();  // status triple 6, 0, 0
 

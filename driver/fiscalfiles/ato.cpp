@@ -3,11 +3,13 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
 #include "driver/core/estado.h"
+#include "driver/core/exclusao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/campo_ato.h"
@@ -33,9 +35,8 @@ std::string NumeroSerie(int& r) {
 }
 
 void RetornoLeitura(const char* exportacao, int r) {
-    memorias::InformaRetornoLeitura(r);
     GravaLog(std::string("Retorno da fun\xE7\xE3o ") + exportacao + ":" + std::to_string(r) + " - " +
-             Erro().UltimaMensagem);
+             memorias::InformaRetornoLeitura(r));
 }
 
 // A dd/mm/yyyy answer as its three numbers; false when it is no such date.
@@ -103,57 +104,63 @@ int GeraArquivoATO17Binario(const std::string& dump, const std::string& saida, c
 
 int GeraRFDBinario(const std::string& inicio, const std::string& fim, int tipoPeriodo, int tipoLeitura,
                    std::string& nome) {
+    VezDosArquivos arquivos;
     // A range that cannot hold a reduction is refused before the memories are read.
     if (CaracterPeriodo(tipoPeriodo) == 'C' ? intervalo::ContadoresInvertidos(inicio, fim)
                                             : intervalo::DatasInvertidas(inicio, fim))
         return 0;
     int r = 0;
-    std::string serie = NumeroSerie(r);
-    GravaLog("Chamando Tarvo_GeraRFDBinario...");
-    GravaLog("Tarvo_GeraRFDBinario(" + inicio + "," + fim + "," + std::to_string(tipoPeriodo) + "," +
-             std::to_string(tipoLeitura) + "," + nome + ")");
-    GravaLog("Lendo as mem\xF3rias do ECF...");
-    if (r == 1 && !SerieValida(serie)) {
-        // A blank or garbled answer names no dump and no file, and would stand in every record.
-        GravaLog("Retorno da fun\xE7\xE3o Tarvo_GeraRFDBinario:0 - " +
-                 DefineErro(Falha::SerieInvalida, serie));
-        return 0;
-    }
-    if (r == 1) {
-        const Configuracao& config = Config();
-        const std::string dump = config.PathTDM + memorias::NomeArquivoMemorias(serie);
-        const std::string saida = config.PathRFD + serie + ".txt";
-        if (saida.size() >= kTamanhoNomeArquivo) {
-            // The name would not fit the caller's buffer: refused before anything is read.
-            GravaLog(
-                "Nome do arquivo de sa\xED"
-                "da com mais de " +
-                std::to_string(kTamanhoNomeArquivo - 1) + " caracteres: " + saida);
-            r = 16393;
-        } else {
-            std::shared_ptr<memorias::TQovDlls> leitor = memorias::SubstituiLeitor();
-            GravaLog("Criando arquivo " + dump + "...");
-            r = leitor->LeMemorias(dump, serie, true);
-            if (r == 1) {
-                const std::string periodo(1, CaracterPeriodo(tipoPeriodo));
-                const std::string leitura = TextoLeitura(tipoLeitura);
-                GravaLog("Gerando arquivo do ATO COTEPE 1704");
-                GravaLog("GeraArquivoATO17( " + dump + "," + saida + "," + inicio + "," + fim + "," +
-                         periodo + ",01," + leitura + " )");
-                // The converter writes beside the output; the file replaces an earlier one only
-                // when it is whole and its range held a reduction.
-                plataforma::SaidaSegura arquivo(saida);
-                r = leitor->GeraArquivoATO17(dump, arquivo.Temporario(), inicio, fim, periodo[0], "01",
-                                             leitura);
-                if (r == 1 && !intervalo::ArquivoTemReducao(arquivo.Temporario())) {
-                    GravaLog("Retorno da fun\xE7\xE3o Tarvo_GeraRFDBinario:0 - ",
-                             intervalo::kDataInexistente);
-                    return intervalo::InformaSemReducao();
-                }
-                if (r == 1 && !arquivo.Conclui()) r = 16389;
-                if (r == 1) nome = saida;
+    const Configuracao& config = Config();
+    std::string dump, saida;
+    std::shared_ptr<memorias::TQovDlls> leitor;
+    {
+        // The serial number and the memories come from the printer: its line is this run's
+        // meanwhile, and no longer.
+        ComandoExclusivo linha;
+        const std::string serie = NumeroSerie(r);
+        GravaLog("Chamando Tarvo_GeraRFDBinario...");
+        GravaLog("Tarvo_GeraRFDBinario(" + inicio + "," + fim + "," + std::to_string(tipoPeriodo) + "," +
+                 std::to_string(tipoLeitura) + "," + nome + ")");
+        GravaLog("Lendo as mem\xF3rias do ECF...");
+        if (r == 1 && !SerieValida(serie)) {
+            // A blank or garbled answer names no dump and no file, and would stand in every record.
+            GravaLog("Retorno da fun\xE7\xE3o Tarvo_GeraRFDBinario:0 - " +
+                     DefineErro(Falha::SerieInvalida, serie));
+            return 0;
+        }
+        if (r == 1) {
+            dump = config.PathTDM + memorias::NomeArquivoMemorias(serie);
+            saida = config.PathRFD + serie + ".txt";
+            if (saida.size() >= kTamanhoNomeArquivo) {
+                // The name would not fit the caller's buffer: refused before anything is read.
+                GravaLog(
+                    "Nome do arquivo de sa\xED"
+                    "da com mais de " +
+                    std::to_string(kTamanhoNomeArquivo - 1) + " caracteres: " + saida);
+                r = 16393;
+            } else {
+                leitor = memorias::SubstituiLeitor();
+                GravaLog("Criando arquivo " + dump + "...");
+                r = leitor->LeMemorias(dump, serie, true);
             }
         }
+    }
+    if (r == 1) {
+        const std::string periodo(1, CaracterPeriodo(tipoPeriodo));
+        const std::string leitura = TextoLeitura(tipoLeitura);
+        GravaLog("Gerando arquivo do ATO COTEPE 1704");
+        GravaLog("GeraArquivoATO17( " + dump + "," + saida + "," + inicio + "," + fim + "," + periodo +
+                 ",01," + leitura + " )");
+        // The converter writes beside the output; the file replaces an earlier one only when it
+        // is whole and its range held a reduction.
+        plataforma::SaidaSegura arquivo(saida);
+        r = leitor->GeraArquivoATO17(dump, arquivo.Temporario(), inicio, fim, periodo[0], "01", leitura);
+        if (r == 1 && !intervalo::ArquivoTemReducao(arquivo.Temporario())) {
+            GravaLog("Retorno da fun\xE7\xE3o Tarvo_GeraRFDBinario:0 - ", intervalo::kDataInexistente);
+            return intervalo::InformaSemReducao();
+        }
+        if (r == 1 && !arquivo.Conclui()) r = 16389;
+        if (r == 1) nome = saida;
     }
     RetornoLeitura("Tarvo_GeraRFDBinario", r);
     return r;
@@ -161,9 +168,12 @@ int GeraRFDBinario(const std::string& inicio, const std::string& fim, int tipoPe
 
 int GeraRFDBinarioCRZ(const std::string& primeiro, const std::string& ultimo, int tipoPeriodo,
                       int tipoLeitura, std::string& nome) {
+    VezDosArquivos arquivos;
     if (intervalo::ContadoresInvertidos(primeiro, ultimo)) return 0;
     std::string datas[2];
     const std::string* contadores[2] = {&primeiro, &ultimo};
+    // Each reading and the code it leaves are this run's; the conversion leaves the line free.
+    std::optional<ComandoExclusivo> linha(std::in_place);
     for (int i = 0; i < 2; ++i) {
         const std::string& crz = *contadores[i];
         std::string data;
@@ -182,6 +192,7 @@ int GeraRFDBinarioCRZ(const std::string& primeiro, const std::string& ultimo, in
         }
         datas[i] = Aaaammdd(ano, mes, dia);
     }
+    linha.reset();
     GravaLog("Tarvo_GeraRFDBinarioCRZ=>Data Inicial:" + datas[0] + ";Data final:" + datas[1]);
     // The dates say only that both reductions exist: a reduction issued after midnight for the
     // day before has an emission date that selects other reductions by movement date. The
@@ -283,21 +294,26 @@ int ConverteATO17ParaPAFRJ(const std::string& arquivo) {
     return r;
 }
 
-int RFD_ConvertedaMFDMemorias(const std::string& n) {
-    int r = 0;
-    const std::string serie = NumeroSerie(r);
-    if (r != 1 || !SerieValida(serie)) throw ErroArquivoFiscal("Falha ao ler o n\xFAmero de s\xE9rie do ECF");
+int RFD_ConvertedaMFDMemorias(const std::string& n, const ReducaoEmCurso& z) {
+    VezDosArquivos arquivos;
     const Configuracao& config = Config();
-    const std::string dump = config.PathTDM + memorias::NomeArquivoMemorias(serie);
-    if (memorias::LeMemoriasBinario(dump, serie, true) != 1)
-        throw ErroArquivoFiscal("Falha ao ler as mem\xF3rias do ECF");
-
     const std::string falhaData = "Falha ao ler a data da Redu\xE7\xE3o Z n\xBA " + n;
-    std::string data;
-    if (LeiturasDaImpressora().LeData("DataMovimentoReducao[" + n + "]", data) != 1 &&
-        LeiturasDaImpressora().LeData("DataReducao[" + n + "]", data) != 1)
-        throw ErroArquivoFiscal(falhaData);
-    const ReducaoEmCurso z = LeiturasDaImpressora().ReducaoPendente();
+    std::string serie, dump, data;
+    {
+        // The serial number, the memories and the reduction's date come from the printer: its
+        // line is this run's meanwhile, and no longer.
+        ComandoExclusivo linha;
+        int r = 0;
+        serie = NumeroSerie(r);
+        if (r != 1 || !SerieValida(serie))
+            throw ErroArquivoFiscal("Falha ao ler o n\xFAmero de s\xE9rie do ECF");
+        dump = config.PathTDM + memorias::NomeArquivoMemorias(serie);
+        if (memorias::LeMemoriasBinario(dump, serie, true) != 1)
+            throw ErroArquivoFiscal("Falha ao ler as mem\xF3rias do ECF");
+        if (LeiturasDaImpressora().LeData("DataMovimentoReducao[" + n + "]", data) != 1 &&
+            LeiturasDaImpressora().LeData("DataReducao[" + n + "]", data) != 1)
+            throw ErroArquivoFiscal(falhaData);
+    }
     if (z.emAndamento && z.dataAbertura != z.data) {
         // The reduction closes a day opened earlier: the file is that day's.
         const std::string& a = z.dataAbertura;
@@ -318,13 +334,14 @@ int RFD_ConvertedaMFDMemorias(const std::string& n) {
     return 1;
 }
 
-int RfdDaReducao(const std::string& crz) {
+int RfdDaReducao(const std::string& crz, const ReducaoEmCurso& z) {
+    VezDosArquivos arquivos;
     GravaLog("Executando RFD_ConvertedaMFD");
     int resultado = 0;
     try {
         if (!Estado().ArmazenamentoRFD && Config().RfdPelasMemorias) {
             // The file from the printer's memory dump, through the outside libraries.
-            resultado = RFD_ConvertedaMFDMemorias(crz);
+            resultado = RFD_ConvertedaMFDMemorias(crz, z);
         } else {
             resultado = RFD_ConvertedaMFDTexto(crz);
         }

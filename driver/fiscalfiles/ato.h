@@ -50,13 +50,24 @@ std::string NomePafRj(const std::string& arquivo);
 // Writes the PAF-RJ form of an ATO file: 1 converted, 0 not (missing or nearly empty source).
 int ConverteATO17ParaPAFRJ(const std::string& arquivo);
 
+// The Z reduction a file is made for right after it, as the engine kept it during the
+// reduction.
+struct ReducaoEmCurso {
+    bool emAndamento = false;
+    std::string dataAbertura;  // the day the reduction closes (ddmmyyyy)
+    std::string data;          // the printer's date just before the reduction (ddmmyyyy)
+};
+
 // The RFD file of Z reduction `n` from a memory dump into PathRFD. 1 success; throws
-// ErroArquivoFiscal with the text of the step that failed.
-int RFD_ConvertedaMFDMemorias(const std::string& n);
+// ErroArquivoFiscal with the text of the step that failed. The printer's line is taken for
+// the readings only.
+int RFD_ConvertedaMFDMemorias(const std::string& n, const ReducaoEmCurso& z = {});
 
 // The RFD file of Z reduction `crz` by the way the settings choose (the text way unless the
 // memory-dump way is set and no storage mode is on), with its log lines; what the export
-// RFD_ConvertedaMFD runs and what a Z reduction runs after itself. 1, or 0 with the last error.
-int RfdDaReducao(const std::string& crz);
+// RFD_ConvertedaMFD runs and what a Z reduction runs after itself (`z`: that reduction, whose
+// day is the file's when it closes a day opened earlier). 1, or 0 with the last error. Runs
+// inside the fiscal files' turn and never while this thread holds the printer's line.
+int RfdDaReducao(const std::string& crz, const ReducaoEmCurso& z = {});
 
 }  // namespace tarvo::ato

@@ -8,13 +8,6 @@
 
 namespace tarvo {
 
-// The Z reduction under way, as the engine keeps it for the fiscal file of that reduction.
-struct ReducaoEmCurso {
-    bool emAndamento = false;
-    std::string dataAbertura;  // the day the reduction closes (ddmmyyyy)
-    std::string data;          // the printer's date just before the reduction (ddmmyyyy)
-};
-
 class LeiturasFiscais {
   public:
     virtual ~LeiturasFiscais() = default;
@@ -47,8 +40,6 @@ class LeiturasFiscais {
     // The basic software's install date (ddmmyy) and time (hhmmss) in a fiscal-memory reading's
     // text, as this printer prints it; both empty when the text has none.
     virtual void DataHoraSoftwareBasico(const std::string& texto, std::string& data, std::string& hora) = 0;
-    // The Z reduction under way, if any.
-    virtual ReducaoEmCurso ReducaoPendente() = 0;
     // The printer's serial number as the family configured answers it (at most 20 characters,
     // blanks on the right kept): 1, or the reading's code.
     virtual int NumeroSerie(std::string& serie) = 0;

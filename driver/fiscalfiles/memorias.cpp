@@ -199,11 +199,11 @@ std::string MensagemLeitura(int codigo) {
     return TextoFalha(Falha::LeituraDesconhecida);
 }
 
-void InformaRetornoLeitura(int codigo) {
-    if (codigo == 1)
-        DefineErro(Falha::Nenhuma);
-    else
-        DefineErro(codigo, MensagemLeitura(codigo));
+std::string InformaRetornoLeitura(int codigo) {
+    if (codigo == 1) return DefineErro(Falha::Nenhuma);
+    std::string texto = MensagemLeitura(codigo);
+    DefineErro(codigo, texto);
+    return texto;
 }
 
 std::string NomeArquivoMemorias(const std::string& serie) {
@@ -228,9 +228,8 @@ int LeMemoriasBinario(const std::string& dump, const std::string& serie, bool ag
         r = Leitor()->LeMemoriasNaPorta(PortaDaLeitura(Config().PortaDispositivo), dump, serie, aguarda);
         if (LogLigado()) GravaLog("Tamanho final do arquivo TDM=", TamanhoArquivo(dump));
     }
-    InformaRetornoLeitura(r);
     GravaLog("Retorno da fun\xE7\xE3o Tarvo_LeMemoriasBinario:", std::to_string(r), " - ",
-             Erro().UltimaMensagem);
+             InformaRetornoLeitura(r));
     return r;
 }
 

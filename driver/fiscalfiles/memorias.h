@@ -84,9 +84,9 @@ std::shared_ptr<TQovDlls> Leitor();
 // Replaces the process-wide reader by a new one; the old one goes when its last holder lets go.
 std::shared_ptr<TQovDlls> SubstituiLeitor();
 
-// The last-error record from a code of the outside libraries.
+// The last-error record from a code of the outside libraries; the text it was given.
 std::string MensagemLeitura(int codigo);
-void InformaRetornoLeitura(int codigo);
+std::string InformaRetornoLeitura(int codigo);
 
 // "Memorias" + the first 3 and the last 4 characters of the serial number + ".tdm".
 std::string NomeArquivoMemorias(const std::string& serie);

@@ -11,6 +11,7 @@
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
 #include "driver/core/estado.h"
+#include "driver/core/exclusao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/leiaute_ato.h"
@@ -26,8 +27,6 @@ namespace fs = std::filesystem;
 namespace tarvo {
 
 namespace {
-
-std::mutex conversao;
 
 std::string Rfdtemp(const std::string& nome) {
     return DiretorioTemporarioRFD() + nome;
@@ -464,11 +463,16 @@ int ConverteRfd(const EntradaRfd& e) {
 }
 
 int RFD_ConvertedaMFDTexto(const std::string& reducao) {
-    std::lock_guard<std::mutex> trava(conversao);
+    VezDosArquivos arquivos;
     GravaLog("Executando RFD_ConvertedaMFDTexto");
     EntradaRfd entrada;
     int captura = 1;
-    if (int r = LeEntradaRfd(reducao, LeiturasDaImpressora(), entrada, captura); r != 1) return r;
+    {
+        // What the file is made of comes from the printer under its line; the conversion
+        // that follows leaves the line free.
+        ComandoExclusivo linha;
+        if (int r = LeEntradaRfd(reducao, LeiturasDaImpressora(), entrada, captura); r != 1) return r;
+    }
     const int r = ConverteRfd(entrada);
     // A fiscal-memory capture that ended badly still gives its file, under the capture's code.
     return r == 1 ? captura : r;

@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "driver/core/erros.h"
-#include "driver/core/exclusao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/ato.h"
@@ -839,7 +838,6 @@ int Executa(const ParametrosSped& p) {
         // As dd/mm/yyyy: an eight-digit date is day, month and year here, and the converter
         // would read it as year, month and day.
         const std::string inicio = FormataData(p.inicio), fim = FormataData(p.fim);
-        ComandoExclusivo linha;  // the printer's memories are read: the line is this run's meanwhile
         const int r = Gerador() ? Gerador()(inicio, fim, arquivoAto)
                                 : ato::GeraRFDBinario(inicio, fim, 1, 0, arquivoAto);
         if (r != 1) return SpedErroArquivoAto;

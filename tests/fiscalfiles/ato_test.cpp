@@ -241,10 +241,8 @@ TEST_F(AtoEmulador, APendingReductionTakesTheDayItOpenedAndSaysSo) {
     Dia();
     if (HasFatalFailure()) return;
     Config().RfdPelasMemorias = true;
-    ReducaoZ().ReducaoEmAndamento = 1;
-    ReducaoZ().DataAberturaZ = "03032010";
-    ReducaoZ().DataZ = "04032010";
-    ASSERT_EQ(RFD_ConvertedaMFD("1"), 1) << Erro().UltimaMensagem;
+    ato::ReducaoEmCurso z{true, "03032010", "04032010"};
+    ASSERT_EQ(ato::RfdDaReducao("1", z), 1) << Erro().UltimaMensagem;
     auto arquivos = Arquivos();
     ASSERT_EQ(arquivos.size(), 1u);
     EXPECT_EQ(arquivos.begin()->first, "TV02345.33A");
@@ -256,8 +254,8 @@ TEST_F(AtoEmulador, APendingReductionTakesTheDayItOpenedAndSaysSo) {
     // Equal dates: nothing logged, the printer's date used.
     fs::remove(home / "rfd/TV02345.33A");
     fs::remove(atual / "LOG.DAT");
-    ReducaoZ().DataZ = "03032010";
-    ASSERT_EQ(RFD_ConvertedaMFD("1"), 1);
+    z.data = "03032010";
+    ASSERT_EQ(ato::RfdDaReducao("1", z), 1);
     EXPECT_EQ(Log().find("pendente"), std::string::npos);
     EXPECT_FALSE(fs::exists(home / "rfd/TV02345.33A"));
 }

@@ -286,7 +286,6 @@ class LeiturasDeTexto final : public LeiturasFiscais {
         data = "010203";
         hora = "040506";
     }
-    ReducaoEmCurso ReducaoPendente() override { return {}; }
     int NumeroSerie(std::string& serie) override {
         serie = "TV0105";
         return 1;

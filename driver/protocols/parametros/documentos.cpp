@@ -286,10 +286,11 @@ int AbreGerencialTxt() {
     // 8018: the printer cannot use that report index; the next one is tried.
     constexpr int kIndiceRecusado = 8018;
     constexpr int kIndices = 20;
-    Erro().UltimoRetorno = kIndiceRecusado;
     int r = 0;
-    for (int n = 0; Erro().UltimoRetorno == kIndiceRecusado && n < kIndices; ++n)
+    for (int n = 0; n < kIndices; ++n) {
         r = EnviaComandoTxt("AbreGerencial", "CodGerencial=" + std::to_string(n));
+        if (Erro().UltimoRetorno != kIndiceRecusado) break;
+    }
     return r;
 }
 

@@ -173,7 +173,11 @@ int RixReducaoZ(const std::string& horaPedida) {
         if (LeRegistradorTxt(9, crz) != 1) {
             GravaLog("---[Reducao Z feita; CRZ nao lido para o RFD: ", Erro().UltimaMensagem, "]---");
         } else {
-            ato::RfdDaReducao(crz);
+            // The file is made once this command has let the printer's line go: its
+            // conversion keeps no other call waiting. The day the reduction closes goes with it.
+            AposALinha([crz, emCurso = ato::ReducaoEmCurso{true, z.DataAberturaZ, z.DataZ}] {
+                ato::RfdDaReducao(crz, emCurso);
+            });
         }
     }
     encerra();
@@ -203,7 +207,8 @@ int LeituraFitaDetalheTxt(const std::string& destino, const std::string& tipo, c
     if (!proprietario.empty())
         parametros += " Proprietario=" + NumeroDoChamador(proprietario, "Proprietario");
 
-    Erro().UltimoRetorno = -1;
+    // A capture that fails without the printer's word counts as -1: tried again.
+    DefineErro(-1, std::string(Erro().UltimaMensagem));
     int r = 0;
     for (int tentativa = 0; tentativa < kTentativasFitaDetalhe; ++tentativa) {
         r = EnviaComandoTxt("EmiteLeituraFitaDetalhe", parametros);

@@ -21,41 +21,61 @@ int Valor(const std::string& comando, const std::string& parametros, std::string
     return r;
 }
 
+// Each reading holds the printer's line from its command to the reading of its answer: a
+// fiscal-file run that does not hold the line meanwhile gets its own answer, never another
+// thread's.
 class LeiturasPorParametros final : public LeiturasFiscais {
   public:
     int LeInteiro(const std::string& nome, std::string& valor) override {
+        consultas::Sequencia vez;
         return consultas::LeInteiro(nome, valor);
     }
     int LeData(const std::string& nome, std::string& valor) override {
+        consultas::Sequencia vez;
         const int r = RixLeDataPorNome(nome);
         valor = r == 1 ? Resposta().ValorResposta : std::string();
         return r;
     }
     int LeMoeda(const std::string& nome, std::string& valor) override {
+        consultas::Sequencia vez;
         return consultas::LeMoeda(nome, valor);
     }
     int LeIndicador(const std::string& nome, std::string& valor) override {
+        consultas::Sequencia vez;
         return consultas::LeIndicador(nome, valor);
     }
-    int LeRegistrador(int numero, std::string& valor) override { return LeRegistradorTxt(numero, valor); }
-    int LeDataAtual(std::string& data) override { return Valor("LeData", "NomeData=\"Data\"", data); }
-    int LeHoraAtual(std::string& hora) override { return Valor("LeHora", "NomeHora=\"Hora\"", hora); }
+    int LeRegistrador(int numero, std::string& valor) override {
+        consultas::Sequencia vez;
+        return LeRegistradorTxt(numero, valor);
+    }
+    int LeDataAtual(std::string& data) override {
+        consultas::Sequencia vez;
+        return Valor("LeData", "NomeData=\"Data\"", data);
+    }
+    int LeHoraAtual(std::string& hora) override {
+        consultas::Sequencia vez;
+        return Valor("LeHora", "NomeHora=\"Hora\"", hora);
+    }
     bool PermiteIss() override {
+        consultas::Sequencia vez;
         return EnviaComandoTxt("LeInteiro", "NomeInteiro=\"PermiteISS\"") == 1 &&
                ComecaCom(Resposta().DadosResposta, "ValorInteiro=15");
     }
     int FitaDetalhe(const std::string& cooInicial, const std::string& cooFinal, const std::string& bruto,
                     const std::string& texto) override {
+        consultas::Sequencia vez;
         const int r = LeituraFitaDetalheTxt(bruto, "2", cooInicial, cooFinal, "");
         if (r == 1) ConverteImpressao(bruto, FormatoConversao::Texto, texto);
         return r;
     }
     int LeituraXTexto(const std::string& texto) override {
+        consultas::Sequencia vez;
         const int r = EnviaComandoTxt("EmiteLeituraX", "Destino=\"S\"");
         return r == 1 ? CapturaEConverte(texto) : r;
     }
     int LeituraMemoriaFiscalTexto(const std::string& reducaoInicial, const std::string& reducaoFinal,
                                   const std::string& texto, int& captura) override {
+        consultas::Sequencia vez;
         const int r = EnviaComandoTxt(
             "EmiteLeituraMF", "Destino=\"S\" LeituraSimplificada=false ReducaoInicial=" + reducaoInicial +
                                   " ReducaoFinal=" + reducaoFinal);
@@ -65,11 +85,8 @@ class LeiturasPorParametros final : public LeiturasFiscais {
     void DataHoraSoftwareBasico(const std::string& texto, std::string& data, std::string& hora) override {
         DataHoraSoftwareBasicoNoTexto(texto, data, hora);
     }
-    ReducaoEmCurso ReducaoPendente() override {
-        const EstadoReducaoZ& z = ReducaoZ();
-        return {z.ReducaoEmAndamento == 1, z.DataAberturaZ, z.DataZ};
-    }
     int NumeroSerie(std::string& serie) override {
+        consultas::Sequencia vez;
         Erro().TextoRetorno.clear();
         const int r = familia::Tarvo_NumeroSerie(nullptr);
         serie = Erro().TextoRetorno.substr(0, cap::Tarvo_NumeroSerie::strRetorno - 1);
