@@ -34,7 +34,7 @@ int Gera(ParametrosSped p) {
     else if (codigo == SpedParametrosInvalidos && !DataSpedIlegivel(p).empty())
         DefineErro(Falha::DataIlegivel, DataSpedIlegivel(p));
     else if (codigo != SpedArquivoInconsistente)  // that one names what the file lacks
-        DefineErro(codigo, TextoCodigoSped(codigo));
+        DefineErro(Tabela::Sped, codigo);
     return codigo == SpedSucesso ? 1 : 0;
 }
 }  // namespace

@@ -256,6 +256,15 @@ std::string DefineErro(Falha falha, std::initializer_list<std::string_view> deta
     return texto;
 }
 
+std::string DefineErro(Tabela tabela, std::int32_t codigo, std::string_view semTexto,
+                       std::string_view detalhe) {
+    const char* doCodigo = TextoDoCodigo(tabela, codigo);
+    std::string texto(doCodigo ? std::string_view(doCodigo) : semTexto);
+    if (!detalhe.empty()) texto.append(": ").append(detalhe);
+    DefineErro(codigo, texto);
+    return texto;
+}
+
 void DefineMensagem(Falha falha, std::initializer_list<std::string_view> detalhes) {
     ComandoExclusivo vez;  // the code is read as it stands under the command lock (DefineErro)
     DefineErro(Erro().UltimoRetorno, TextoFalha(falha, detalhes));

@@ -99,6 +99,11 @@ std::string DefineErro(Falha falha, std::initializer_list<std::string_view> deta
 inline std::string DefineErro(Falha falha, std::string_view detalhe) {
     return DefineErro(falha, {detalhe});
 }
+// A code of one of those tables in the last-error record, with the table's text for it
+// (`semTexto` when the table has none) and, when there is one, `detalhe` after ": ". Returns
+// the text.
+std::string DefineErro(Tabela tabela, std::int32_t codigo, std::string_view semTexto = {},
+                       std::string_view detalhe = {});
 // Sets only the text: the code is already the one the operation returned.
 void DefineMensagem(Falha falha, std::initializer_list<std::string_view> detalhes = {});
 

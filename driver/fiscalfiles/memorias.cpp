@@ -194,16 +194,9 @@ std::shared_ptr<TQovDlls> SubstituiLeitor() {
 
 // --- codes and names ----------------------------------------------------------------------------------
 
-std::string MensagemLeitura(int codigo) {
-    if (const char* texto = TextoDoCodigo(Tabela::Leitura, codigo)) return texto;
-    return TextoFalha(Falha::LeituraDesconhecida);
-}
-
 std::string InformaRetornoLeitura(int codigo) {
     if (codigo == 1) return DefineErro(Falha::Nenhuma);
-    std::string texto = MensagemLeitura(codigo);
-    DefineErro(codigo, texto);
-    return texto;
+    return DefineErro(Tabela::Leitura, codigo, TextoFalha(Falha::LeituraDesconhecida));
 }
 
 std::string NomeArquivoMemorias(const std::string& serie) {

@@ -85,7 +85,6 @@ std::shared_ptr<TQovDlls> Leitor();
 std::shared_ptr<TQovDlls> SubstituiLeitor();
 
 // The last-error record from a code of the outside libraries; the text it was given.
-std::string MensagemLeitura(int codigo);
 std::string InformaRetornoLeitura(int codigo);
 
 // "Memorias" + the first 3 and the last 4 characters of the serial number + ".tdm".

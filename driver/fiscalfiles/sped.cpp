@@ -893,7 +893,7 @@ int Executa(const ParametrosSped& p) {
     }
     if (codigo != SpedSucesso) {
         // The caller learns why no file was written from the last error too.
-        DefineErro(codigo, TextoCodigoSped(codigo) + ": " + erro);
+        DefineErro(Tabela::Sped, codigo, "", erro);
         GravaLog(erro);
         return codigo;
     }
