@@ -1,16 +1,16 @@
 #include "driver/fiscalfiles/memorias.h"
 
+#include <charconv>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
-#include <stdexcept>
 #include <utility>
 
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
-#include "driver/core/exclusao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
+#include "driver/fiscalfiles/campo_ato.h"
 #include "driver/fiscalfiles/leituras_fiscais.h"
 #include "platform/pastas.h"
 
@@ -53,11 +53,12 @@ std::shared_ptr<TQovDlls>& LeitorGlobal() {
 }
 
 std::shared_ptr<TQovDlls> NovoLeitor() {
-    // BAUD as an integer: a text that is no number throws, as the conversion it stands for does.
-    std::size_t fim = 0;
+    // BAUD as an integer: a text that is no number ends the run with the fiscal files' error.
     const std::string& texto = Config().PortaBaud;
-    int baud = std::stoi(texto, &fim);
-    if (fim != texto.size()) throw std::invalid_argument("'" + texto + "' is not a valid integer value");
+    int baud = 0;
+    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), baud);
+    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size())
+        throw ErroArquivoFiscal("BAUD inv\xE1lido para a leitura das mem\xF3rias: '" + texto + "'");
     return std::make_shared<TQovDlls>(Config().PortaDispositivo, baud);
 }
 
