@@ -6,6 +6,7 @@
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
 #include "driver/core/estado.h"
+#include "driver/core/exclusao.h"
 #include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/fiscalfiles/intervalo.h"
@@ -73,27 +74,32 @@ int ConverteIntervalo(const std::string& inicio, const std::string& fim) {
     GravaLog("*** Debug1(" + campos());
     if (intervalo::DatasInvertidas(inicio, fim)) return 0;
     int r = 1;
-    if (Config().Debugger) {
-        primeira = ultima = 121;
-    } else {
-        ReducoesDoPeriodo periodo;
-        r = RixReducoesDoPeriodo(inicio, fim, periodo);
-        if (r == 1) {
-            primeira = Numero(periodo.primeira);
-            ultima = Numero(periodo.ultima);
+    {
+        // The period's reductions come from the printer: its line is this run's meanwhile,
+        // the codes the readings leave with it.
+        ComandoExclusivo linha;
+        if (Config().Debugger) {
+            primeira = ultima = 121;
+        } else {
+            ReducoesDoPeriodo periodo;
+            r = RixReducoesDoPeriodo(inicio, fim, periodo);
+            if (r == 1) {
+                primeira = Numero(periodo.primeira);
+                ultima = Numero(periodo.ultima);
+            }
         }
-    }
-    GravaLog("*** Debug2(" + campos());
-    if (r != 1) {
-        if (Erro().UltimoRetorno != intervalo::kSemDados) return r;
-        int achada = 0;
-        const int leitura = PrimeiraReducaoDepois(fim, achada);
-        if (leitura != 1 || achada == 0) {
-            // Readings that worked but found no reduction are no success either.
-            intervalo::InformaSemReducao();
-            return leitura != 1 ? leitura : 0;
+        GravaLog("*** Debug2(" + campos());
+        if (r != 1) {
+            if (Erro().UltimoRetorno != intervalo::kSemDados) return r;
+            int achada = 0;
+            const int leitura = PrimeiraReducaoDepois(fim, achada);
+            if (leitura != 1 || achada == 0) {
+                // Readings that worked but found no reduction are no success either.
+                intervalo::InformaSemReducao();
+                return leitura != 1 ? leitura : 0;
+            }
+            primeira = ultima = achada;
         }
-        primeira = ultima = achada;
     }
 
     // The fiscal memory is not read again for each reduction of the loop; on again afterwards,
@@ -114,14 +120,13 @@ int ConverteIntervalo(const std::string& inicio, const std::string& fim) {
 
     GravaLog("*** Lendo intervalo(" + std::to_string(primeira) + " ate " + std::to_string(ultima));
     int n = primeira;
+    std::int32_t codigo = 0;  // what the readings of the reduction that failed left
     for (; n <= ultima; ++n) {
-        r = RFD_ConvertedaMFDTexto(std::to_string(n));
+        r = RFD_ConvertedaMFDTexto(std::to_string(n), &codigo);
         if (r != 1) break;
     }
     // The reduction after the last one may not exist yet.
-    if (r != 1 && n == ultima &&
-        (Erro().UltimoRetorno == kReducaoInexistente || Erro().UltimoRetorno == intervalo::kSemDados))
-        r = 1;
+    if (r != 1 && n == ultima && (codigo == kReducaoInexistente || codigo == intervalo::kSemDados)) r = 1;
     // A range whose reductions all lie outside it (before the first Z) wrote no file.
     if (r == 1 && PeriodoBuscaSintegra().arquivos == 0) return intervalo::InformaSemReducao();
     if (r == 1 && estado.GeraSintegraAtivo) {
@@ -133,8 +138,7 @@ int ConverteIntervalo(const std::string& inicio, const std::string& fim) {
             o.Registro10 = Registro10NoPeriodo(o.Registro10, FormataData(inicio), FormataData(fim));
             GravaArquivoSintegra();
         } catch (const std::exception& e) {
-            DefineErro(Falha::ConsolidacaoSintegra, {"RFD_ConvertedaMFDData", e.what()});
-            GravaLog(Erro().UltimaMensagem);
+            GravaLog(DefineErro(Falha::ConsolidacaoSintegra, {"RFD_ConvertedaMFDData", e.what()}));
             r = 0;
         }
     }
@@ -146,9 +150,8 @@ int ConverteIntervalo(const std::string& inicio, const std::string& fim) {
 }  // namespace
 
 extern "C" TARVO_API int RFD_ConvertedaMFDData(const char* DataInicial, const char* DataFinal) {
-    // Reading and converting alternate reduction by reduction, each reading's failure judged
-    // after it: the export holds the line from start to end, inside the fiscal files' turn.
-    return Protegido(Guarda{.linha = true, .arquivos = true}, [&] {
+    // The printer's line is taken for the readings only: the conversions leave it free.
+    return Protegido(Arquivos(), [&] {
         TARVO_LIMITA(RFD_ConvertedaMFDData, DataInicial);
         TARVO_LIMITA(RFD_ConvertedaMFDData, DataFinal);
         const std::string inicio = DataInicial ? DataInicial : "", fim = DataFinal ? DataFinal : "";

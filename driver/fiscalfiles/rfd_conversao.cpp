@@ -462,7 +462,7 @@ int ConverteRfd(const EntradaRfd& e) {
     return 1;
 }
 
-int RFD_ConvertedaMFDTexto(const std::string& reducao) {
+int RFD_ConvertedaMFDTexto(const std::string& reducao, std::int32_t* codigoDaLeitura) {
     VezDosArquivos arquivos;
     GravaLog("Executando RFD_ConvertedaMFDTexto");
     EntradaRfd entrada;
@@ -471,7 +471,10 @@ int RFD_ConvertedaMFDTexto(const std::string& reducao) {
         // What the file is made of comes from the printer under its line; the conversion
         // that follows leaves the line free.
         ComandoExclusivo linha;
-        if (int r = LeEntradaRfd(reducao, LeiturasDaImpressora(), entrada, captura); r != 1) return r;
+        if (int r = LeEntradaRfd(reducao, LeiturasDaImpressora(), entrada, captura); r != 1) {
+            if (codigoDaLeitura) *codigoDaLeitura = Erro().UltimoRetorno;
+            return r;
+        }
     }
     const int r = ConverteRfd(entrada);
     // A fiscal-memory capture that ended badly still gives its file, under the capture's code.

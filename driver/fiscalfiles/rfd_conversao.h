@@ -50,8 +50,10 @@ int ConverteRfd(const EntradaRfd& entrada);
 
 // 1 on success, else the result of the first printer command that failed; -8 when the file
 // could not be copied to PathRFD. Throws ErroArquivoFiscal when RFDTEMP cannot be created or
-// a scratch file fails. Two calls never run at once: a second caller waits for the first.
-int RFD_ConvertedaMFDTexto(const std::string& reducao);
+// a scratch file fails. Runs inside the fiscal files' turn, the printer's line held for the
+// readings only; when they fail, `codigoDaLeitura` gets the code they left in the last-error
+// record, read while the line is still this run's.
+int RFD_ConvertedaMFDTexto(const std::string& reducao, std::int32_t* codigoDaLeitura = nullptr);
 
 // Lines of a text file (CR LF or LF), without their ends.
 std::vector<std::string> LinhasArquivo(const std::string& nome);

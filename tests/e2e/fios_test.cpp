@@ -227,61 +227,88 @@ TEST_F(Fios, TheLastErrorIsReadWhileASpedRunWaitsForItsFile) {
     EXPECT_EQ(resultado, 0);
 }
 
-// The RFD of a Z reduction is converted once the reduction has let the printer's line go:
-// while the conversion waits (on a day file of its scratch folder that is a named pipe nobody
-// writes yet), another thread reads the last error and has its own printer command answered.
-// Then the pipe ends empty and the reduction's file is made all the same.
-TEST_F(Fios, AZReductionsRfdIsConvertedWithThePrintersLineFree) {
-    const std::string rfd = home / "rfd";
-    std::filesystem::create_directories(rfd);
-    std::filesystem::create_directories(home / "RFDTEMP");
-    teste::EscreveArquivo(home / "TARVO.INI",
-                          std::string(teste::kIniBase) + "Path=" + home.Caminho() +
-                              "\r\nCorrigeRelogioZ=0\r\nGERA_RFD_REDZ=1\r\nPathRFD=" + rfd + "/\r\n");
+// The RFD runs hold the printer's line only for their readings, and the RFD of a Z reduction
+// is converted once the reduction has let the line go: while a conversion waits (on a day file
+// of its scratch folder that is a named pipe nobody writes yet), another thread reads the last
+// error and has its own printer command answered. Then the pipe ends empty and the
+// reduction's file is made all the same.
+TEST_F(Fios, AnRfdRunConvertsWithThePrintersLineFree) {
+    using S = const char*;
+    struct Caso {
+        const char* run;
+        bool rfdNaReducao;  // the Z itself makes the file (GERA_RFD_REDZ=1)
+        std::function<int(teste::Tarvo&)> roda;
+    };
+    const Caso casos[] = {
+        {"Tarvo_ReducaoZ", true,
+         [](teste::Tarvo& t) { return t.Chama<int(S, S)>("Tarvo_ReducaoZ", "", ""); }},
+        {"RFD_ConvertedaMFD", false,
+         [](teste::Tarvo& t) { return t.Chama<int(S)>("RFD_ConvertedaMFD", "1"); }},
+        {"RFD_ConvertedaMFDData", false,
+         [](teste::Tarvo& t) { return t.Chama<int(S, S)>("RFD_ConvertedaMFDData", "10032026", "10032026"); }},
+    };
+    const std::string rfd = home / "rfd", temp = home / "RFDTEMP";
     // The day of 10/03/2026: its day files end in ".A3Q" (day, month and year - 2000).
-    e.Altera([](emulador::Impressora& i) { i.AjustaRelogio(emulador::DataHora{2026, 3, 10, 10, 0, 0}); });
-    const std::string tubo = home / "RFDTEMP/RFDZZZZ.A3Q";
-    ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
-    teste::Tarvo t;
-    teste::VendeODia(t);
-    if (HasFatalFailure()) return;
-    int reducao = -99;
-    std::thread z([&] { reducao = t.Chama<int(const char*, const char*)>("Tarvo_ReducaoZ", "", ""); });
-    // The pipe opens for writing once the conversion has it open for reading.
-    int escrita = -1;
-    for (int i = 0; i < 6000 && escrita < 0; ++i) {
-        escrita = ::open(tubo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (escrita < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string tubo = temp + "/RFDZZZZ.A3Q";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.run);
+        std::filesystem::remove_all(rfd);
+        std::filesystem::remove_all(temp);
+        std::filesystem::create_directories(rfd);
+        std::filesystem::create_directories(temp);
+        teste::EscreveArquivo(home / "TARVO.INI",
+                              std::string(teste::kIniBase) + "Path=" + home.Caminho() +
+                                  "\r\nCorrigeRelogioZ=0\r\nGERA_RFD_REDZ=" + (c.rfdNaReducao ? "1" : "0") +
+                                  "\r\nPathRFD=" + rfd + "/\r\n");
+        e.Reinicia();
+        e.Altera([](emulador::Impressora& i) { i.AjustaRelogio(emulador::DataHora{2026, 3, 10, 10, 0, 0}); });
+        teste::Tarvo t;
+        teste::VendeODia(t);
+        if (HasFatalFailure()) return;
+        if (!c.rfdNaReducao) {
+            ASSERT_EQ(t.Chama<int(S, S)>("Tarvo_ReducaoZ", "", ""), 1);
+        }
+        ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
+
+        int resultado = -99;
+        std::thread run([&] { resultado = c.roda(t); });
+        // The pipe opens for writing once the conversion has it open for reading.
+        int escrita = -1;
+        for (int i = 0; i < 6000 && escrita < 0; ++i) {
+            escrita = ::open(tubo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (escrita < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        bool respondeu = false;
+        std::string serie;
+        if (escrita >= 0) {
+            auto erro = std::async(std::launch::async, [&] {
+                int codigo = 0;
+                char mensagem[1024] = {};
+                return t.Chama<int(int*, char*)>("Tarvo_RetornoImpressora", &codigo, mensagem);
+            });
+            auto comando = std::async(std::launch::async, [&] {
+                char b[64] = {};
+                const int r = t.Chama<int(char*)>("Tarvo_NumeroSerie", b);
+                serie = b;
+                return r;
+            });
+            respondeu = erro.wait_for(std::chrono::seconds(60)) == std::future_status::ready &&
+                        comando.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+            ::close(escrita);  // the day file ends empty: the conversion goes on
+            EXPECT_EQ(erro.get(), 1);
+            EXPECT_EQ(comando.get(), 1);
+        }
+        run.join();
+        ASSERT_GE(escrita, 0) << "the conversion never opened its day file: " << resultado;
+        EXPECT_TRUE(respondeu);
+        EXPECT_EQ(serie, "TV010500000000012345");
+        EXPECT_EQ(resultado, 1) << t.UltimoErro().second;
+        std::vector<std::string> arquivos;
+        for (const auto& a : std::filesystem::directory_iterator(rfd))
+            arquivos.push_back(a.path().filename());
+        ASSERT_EQ(arquivos.size(), 1u);
+        EXPECT_NE(teste::LeArquivo(rfd + "/" + arquivos[0]).find("\nE12"), std::string::npos);
     }
-    bool respondeu = false;
-    std::string serie;
-    if (escrita >= 0) {
-        auto erro = std::async(std::launch::async, [&] {
-            int codigo = 0;
-            char mensagem[1024] = {};
-            return t.Chama<int(int*, char*)>("Tarvo_RetornoImpressora", &codigo, mensagem);
-        });
-        auto comando = std::async(std::launch::async, [&] {
-            char b[64] = {};
-            const int r = t.Chama<int(char*)>("Tarvo_NumeroSerie", b);
-            serie = b;
-            return r;
-        });
-        respondeu = erro.wait_for(std::chrono::seconds(60)) == std::future_status::ready &&
-                    comando.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-        ::close(escrita);  // the day file ends empty: the conversion goes on
-        EXPECT_EQ(erro.get(), 1);
-        EXPECT_EQ(comando.get(), 1);
-    }
-    z.join();
-    ASSERT_GE(escrita, 0) << "the conversion never opened its day file: " << reducao;
-    EXPECT_TRUE(respondeu);
-    EXPECT_EQ(serie, "TV010500000000012345");
-    EXPECT_EQ(reducao, 1);
-    std::vector<std::string> arquivos;
-    for (const auto& a : std::filesystem::directory_iterator(rfd)) arquivos.push_back(a.path().filename());
-    ASSERT_EQ(arquivos.size(), 1u);
-    EXPECT_NE(teste::LeArquivo(rfd + "/" + arquivos[0]).find("\nE12"), std::string::npos);
 }
 
 }  // namespace
