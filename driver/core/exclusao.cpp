@@ -50,10 +50,6 @@ ComandoExclusivo::~ComandoExclusivo() {
     --tVezesLinha;
 }
 
-bool ComandoExclusivo::Detida() {
-    return tVezesLinha > 0;
-}
-
 VezDosArquivos::VezDosArquivos() {
     if (tVezesArquivos == 0 && tVezesLinha > 0)
         throw std::logic_error("vez dos arquivos fiscais pedida com a linha da impressora tomada");

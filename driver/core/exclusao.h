@@ -35,9 +35,6 @@ class ComandoExclusivo {
     // True when this thread already has a command on the line.
     static bool Reentrante();
 
-    // True when this thread holds the lock (a command on the line or not).
-    static bool Detida();
-
   private:
     std::unique_lock<std::recursive_mutex> trava_;
     std::optional<MarcaNaLinha> linha_;  // ends before the lock is let go
