@@ -141,6 +141,9 @@ Desfecho Troca(const Linha& linha, const Enquadramento& quadro, const Pedido& pe
     std::string recebido, novo;
     bool tem = false;  // `resposta` holds a whole reply
     std::int64_t fimDoSilencio = 0;
+    // What the last look at the bytes found once no whole reply was left in them (dropping the
+    // noise before a reply does not change it).
+    Exame::Tipo ultimo = Exame::Falta;
     auto falha = [&](Desfecho d) {
         if (quadro.SemNumero()) *linha.respostaPendente = true;
         resposta.clear();
@@ -180,10 +183,11 @@ Desfecho Troca(const Linha& linha, const Enquadramento& quadro, const Pedido& pe
             // Bytes after a reply on a line that needs no quiet are the next drain's.
             if (tem && silencio == 0) recebido.clear();
             if (recebido.size() > quadro.Maximo()) return falha(Desfecho::Excesso);
+            ultimo = e.tipo;
             break;
         }
         const std::int64_t agora = plataforma::Monotonico();
-        const bool talvez = !tem && quadro.Examina(recebido).tipo == Exame::Talvez;
+        const bool talvez = !tem && ultimo == Exame::Talvez;
         // Replies that keep coming (each restarting the quiet) end at the deadline plus one quiet.
         const std::int64_t fimDuro = limite + silencio;
         const bool acabou =
