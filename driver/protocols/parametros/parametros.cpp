@@ -127,14 +127,8 @@ std::string MontaQuadro(int pacote, const std::string& comando, const std::strin
 }
 
 bool RespostaCompleta(const std::string& recebido) {
-    if (recebido.size() < 3 || recebido.back() != '}') return false;
-    std::size_t inicio = recebido.find('{');
-    std::size_t ultimoPontoVirgula = recebido.rfind(';', recebido.size() - 2);
-    if (inicio == std::string::npos || ultimoPontoVirgula == std::string::npos || ultimoPontoVirgula < inicio)
-        return false;
-    std::string tamanho = recebido.substr(ultimoPontoVirgula + 1, recebido.size() - ultimoPontoVirgula - 2);
-    if (tamanho.empty() || tamanho.size() > 9 || !EhNumerico(tamanho)) return false;
-    return static_cast<std::size_t>(std::stoul(tamanho)) == ultimoPontoVirgula - inicio;
+    const Trecho q = PrimeiroQuadro(recebido);
+    return q.achou() && q.fim + 1 == recebido.size();
 }
 
 int EspacamentoValido(long long linhas) {

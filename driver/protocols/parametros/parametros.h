@@ -33,8 +33,8 @@ void DivideResposta(const std::string& resposta, std::string& codigo, std::strin
 // PermiteVinculadoResposta where the key has them).
 std::string ExtraiValorResposta(const std::string& dados);
 
-// A reply is complete when it ends in ";" length "}" and the length counts the characters
-// from after "{" through that last ";".
+// A reply is complete when it ends in a whole frame: ";" length "}", the length counting the
+// characters from after its "{" through that last ";" (the frame the line looks for).
 bool RespostaCompleta(const std::string& recebido);
 
 // A frame for a command: "{" packet ";" command ";" parameters ";" length "}".
