@@ -297,20 +297,23 @@ void CopiaCabecalhoECF(const CabecalhoECF& origem, CabecalhoECF& destino) {
     destino.Tipo = tipo;
 }
 
+namespace {
+// An ASCII letter or digit, whatever the locale.
+bool LetraOuDigito(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+}  // namespace
+
 std::string NomeNaPasta(const std::string& nome) {
     std::string r;
     for (char c : nome)
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
-            c == '_' || c == '-')
-            r += c;
+        if (LetraOuDigito(c) || c == '.' || c == '_' || c == '-') r += c;
     if (r.find_first_not_of('.') == std::string::npos) r += '_';
     return r;
 }
 
 bool SerieValida(const std::string& serie) {
-    return !serie.empty() && std::all_of(serie.begin(), serie.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    });
+    return !serie.empty() && std::all_of(serie.begin(), serie.end(), LetraOuDigito);
 }
 
 std::string NomeArquivoRFD(const std::string& fabricante, const std::string& modelo,

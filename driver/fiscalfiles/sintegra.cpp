@@ -202,11 +202,14 @@ std::int64_t AjustaValorMonetario(std::int64_t valor, std::int64_t aliquota) {
     return MultiplicaDivide(valor, aliquota / 100, 100, false);
 }
 
+bool CodigoEhAliquota(const std::string& codigo) {
+    return codigo.size() == 4 && EhNumerico(codigo);
+}
+
 Figuras60I CalculaFiguras60I(std::int64_t liquido, const std::string& codigo) {
     Figuras60I f;
     f.valor = liquido;
-    const bool aliquota = codigo.size() == 4 && EhNumerico(codigo);
-    const std::int64_t taxa = aliquota ? InteiroCampo(codigo) : 0;
+    const std::int64_t taxa = CodigoEhAliquota(codigo) ? InteiroCampo(codigo) : 0;
     if (taxa <= 0 || taxa >= 10000) return f;
     f.base = liquido;
     f.imposto = MultiplicaDivide(liquido, taxa, 10000, true);

@@ -111,6 +111,8 @@ std::int64_t AjustaValorMonetario(std::int64_t valor, std::int64_t aliquota);
 // base is that value for an item taxed at a rate and 0 for the codes that are none ("CANC",
 // "F   ", "I   ", "N   ", "ISS ", "DESC", a rate of 0); the tax is the base x the rate, rounded
 // half up to the cent, so that base and tax agree.
+// A tax code that is a rate: four digits (hundredths of a percent).
+bool CodigoEhAliquota(const std::string& codigo);
 struct Figuras60I {
     std::int64_t valor = 0, base = 0, imposto = 0;
 };

@@ -36,10 +36,6 @@ std::string CodigoItem(const std::string& totalizador, bool cancelado) {
     return codigo;
 }
 
-bool CodigoEhAliquota(const std::string& codigo) {
-    return EhNumerico(codigo) && codigo.size() == 4;
-}
-
 struct Reducao {
     std::string movimento, emissao;
 };
