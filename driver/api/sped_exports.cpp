@@ -29,10 +29,11 @@ constexpr Guarda kSemLinha = Arquivos();
 
 int Gera(ParametrosSped p) {
     const int codigo = GeraRegistrosSped(p);
+    const std::string ilegivel = codigo == SpedParametrosInvalidos ? DataSpedIlegivel(p) : std::string();
     if (codigo == SpedSucesso)
         DefineErro(Falha::Nenhuma);
-    else if (codigo == SpedParametrosInvalidos && !DataSpedIlegivel(p).empty())
-        DefineErro(Falha::DataIlegivel, DataSpedIlegivel(p));
+    else if (!ilegivel.empty())
+        DefineErro(Falha::DataIlegivel, ilegivel);
     else if (codigo != SpedArquivoInconsistente)  // that one names what the file lacks
         DefineErro(Tabela::Sped, codigo);
     return codigo == SpedSucesso ? 1 : 0;
