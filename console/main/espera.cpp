@@ -84,6 +84,11 @@ PortaoFechado::~PortaoFechado() {
     if (--g_portao == 0 && g_filtro) qApp->removeEventFilter(g_filtro);
 }
 
+void RepintaComPortaoFechado() {
+    PortaoFechado portao;
+    QCoreApplication::processEvents();
+}
+
 void EncerraChamadas(bool encerrando) {
     g_encerrando = encerrando;
 }

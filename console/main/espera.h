@@ -32,6 +32,10 @@ class PortaoFechado {
     PortaoFechado& operator=(const PortaoFechado&) = delete;
 };
 
+// Repaints now: runs the events waiting (paints, timers) with the input gate closed, so that
+// operator input arriving meanwhile is discarded rather than run in the middle of an operation.
+void RepintaComPortaoFechado();
+
 // The console is closing: from now on no new driver call starts on the window's thread (its
 // result stays a failure), so the operation under way ends with the call it is waiting for.
 void EncerraChamadas(bool encerrando);

@@ -468,10 +468,7 @@ void TfrmVintaro::MostraSubTitulo() {
     tituloSubMenu_->setToolTip(titulo);
     iconSubMenu_->setToolTip(titulo);
     clienteDireitaTitulo_->show();
-    {
-        PortaoFechado portao;
-        QCoreApplication::processEvents();
-    }
+    RepintaComPortaoFechado();
     ReValidaMenu();
     DestacaOpcao();
     if (hospedado_) hospedado_->setFocus();
@@ -504,10 +501,7 @@ void TfrmVintaro::AdicionaRetorno(const QString& texto) {
     // Repaint now. Operator input that arrives meanwhile belongs to no operation: it is
     // discarded, not delivered once the operation is over.
     ++bombeando_;
-    {
-        PortaoFechado portao;
-        QCoreApplication::processEvents();
-    }
+    RepintaComPortaoFechado();
     --bombeando_;
 }
 
