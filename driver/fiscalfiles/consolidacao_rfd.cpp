@@ -18,10 +18,6 @@ std::string Brancos(int n) {
     return std::string(static_cast<std::size_t>(n), ' ');
 }
 
-std::int64_t Numero(const std::string& texto) {
-    return ParaInteiro64(Apara(texto), 0);
-}
-
 }  // namespace
 
 bool TotalizadorIss(const std::string& codigo) {
@@ -138,7 +134,7 @@ std::string MontaLinha60I(const RegistroE14& cupom, const RegistroE15& item) {
         cancelado ? std::string("CANC") : CodigoTributacaoItem(item.CodigoTotalizador.Texto());
     if (EhNumerico(Apara(codigo))) codigo = CampoN(Apara(codigo), 4);
     // The same figures as the 60I of an ATO file: what the item sold for, its base and tax.
-    const Figuras60I f = CalculaFiguras60I(Numero(item.ValorTotalLiquido.Texto()), codigo);
+    const Figuras60I f = CalculaFiguras60I(NumeroDoCampo(item.ValorTotalLiquido.Texto()), codigo);
     return "60I" + CampoN(cupom.DataInicio.Texto(), 8) + CampoX(item.Cabecalho.NumeroSerie.Texto(), 20) +
            "2D" + CampoN(item.Cabecalho.COO.Texto(), 6) + CampoN(item.NumeroItem.Texto(), 3) +
            CampoX(item.CodigoProduto.Texto(), 14) + CampoN(item.Quantidade.Texto(), 13) +
@@ -187,7 +183,7 @@ void GeraArquivosRFDSintegra() {
         auto s = std::find_if(situacoes.begin(), situacoes.end(),
                               [&](const auto& v) { return v.first == situacao; });
         if (s == situacoes.end()) s = situacoes.insert(situacoes.end(), {situacao, 0});
-        s->second += Numero(r.E13.ValorAcumulado.Texto());
+        s->second += NumeroDoCampo(r.E13.ValorAcumulado.Texto());
     });
     for (const auto& [situacao, valor] : situacoes)
         saida.Sintegra("02", "03", MontaLinha60A(r.E12, situacao, valor));
@@ -197,8 +193,9 @@ void GeraArquivosRFDSintegra() {
         // The net total is what the subtotal, discount and increase make it. A percentage
         // (kind "P") is no amount: the printed total stands then.
         if (!(r.E14.TipoDesconto == "P") && !(r.E14.TipoAcrescimo == "P")) {
-            std::int64_t liquido = Numero(r.E14.Subtotal.Texto()) - Numero(r.E14.DescontoSubtotal.Texto()) +
-                                   Numero(r.E14.AcrescimoSubtotal.Texto());
+            std::int64_t liquido = NumeroDoCampo(r.E14.Subtotal.Texto()) -
+                                   NumeroDoCampo(r.E14.DescontoSubtotal.Texto()) +
+                                   NumeroDoCampo(r.E14.AcrescimoSubtotal.Texto());
             r.E14.ValorTotalLiquido.Define(std::to_string(liquido));
         }
         saida.Anexa(r.E14.Cabecalho.COO.Texto(), MontaLinhaE14(r.E14), true, true);

@@ -140,11 +140,6 @@ ArquivosAbertos& Abertos() {
     return abertos;
 }
 
-// A numeric field as the rounding rule reads it: 0 when it is not a number.
-std::int64_t Numero(const std::string& texto) {
-    return ParaInteiro64(Apara(texto), 0);
-}
-
 // Character of one part of the extension: 0-9, then A (10) to Z (35).
 char CaracterExtensao(int v) {
     return static_cast<char>(v < 10 ? '0' + v : 'A' + (v - 10));
@@ -202,12 +197,21 @@ void ApagaRegistrosTemporarios() {
     for (int t = kTipoE12; t <= kTipoE21; ++t) ApagaRegistroTemporario(t);
 }
 
+std::int64_t NumeroDoCampo(const std::string& texto) {
+    return ParaInteiro64(Apara(texto), 0);
+}
+
+std::int64_t ValorImpressoItem(const RegistroE15& item) {
+    // The net total is the printed value - discount + increase.
+    return NumeroDoCampo(item.ValorTotalLiquido.Texto()) + NumeroDoCampo(item.Desconto.Texto()) -
+           NumeroDoCampo(item.Acrescimo.Texto());
+}
+
 void AjustaIndicadorArredondamento(RegistroE15& item) {
-    std::int64_t unitario = Numero(item.ValorUnitario.Texto());
-    std::int64_t quantidade = Numero(item.Quantidade.Texto());
+    std::int64_t unitario = NumeroDoCampo(item.ValorUnitario.Texto());
+    std::int64_t quantidade = NumeroDoCampo(item.Quantidade.Texto());
     if (unitario >= 100000 || quantidade < 0 || quantidade >= 1000000) return;
-    std::int64_t bruto = Numero(item.ValorTotalLiquido.Texto()) + Numero(item.Desconto.Texto()) -
-                         Numero(item.Acrescimo.Texto());
+    std::int64_t bruto = ValorImpressoItem(item);
     std::int64_t divisor = item.DecimaisValorUnitario.Texto() == "3" ? 10000 : 1000;
     std::int64_t calculado = unitario * quantidade / divisor;
     if (bruto - calculado == 1 || calculado - bruto == 1) item.IndicadorArredondamento.Define("A");

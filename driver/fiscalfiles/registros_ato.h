@@ -7,6 +7,7 @@
 // so its bytes are the store file's record: the sizes below are the file record sizes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -286,6 +287,11 @@ struct RegistrosAto {
     std::string GTReducao;
 };
 RegistrosAto& Registros();
+
+// A numeric field of a record (an amount in cents, a quantity): 0 when it holds no number.
+std::int64_t NumeroDoCampo(const std::string& texto);
+// The value an item was printed at (quantity x unit value), before its discount and increase.
+std::int64_t ValorImpressoItem(const RegistroE15& item);
 
 // Empties the document records (E12 .. E21) in one call, as each document starts: nothing
 // of one document (buyer, amounts, indicators) may reach the next. E01, E02 and the dates

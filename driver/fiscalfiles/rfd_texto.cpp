@@ -557,24 +557,20 @@ void ConversorDetalhe::CancelaItem(const std::string& numero, const std::string&
 void ConversorDetalhe::AjustaItem(const std::string& numero, bool desconto, const std::string& valor) {
     if (!LeItem(numero)) return;
     RegistroE15& item = Registros().E15;
-    auto numero64 = [](const std::string& t) { return ParaInteiro64(Apara(t), 0); };
-    // The net total follows: the printed value (quantity x unit value) - discount + increase.
-    const std::int64_t bruto = numero64(item.ValorTotalLiquido.Texto()) + numero64(item.Desconto.Texto()) -
-                               numero64(item.Acrescimo.Texto());
+    // The net total follows: the printed value - discount + increase.
+    const std::int64_t bruto = ValorImpressoItem(item);
     (desconto ? item.Desconto : item.Acrescimo).Define(valor);
     item.ValorTotalLiquido.Define(
-        std::to_string(bruto - numero64(item.Desconto.Texto()) + numero64(item.Acrescimo.Texto())));
+        std::to_string(bruto - NumeroDoCampo(item.Desconto.Texto()) + NumeroDoCampo(item.Acrescimo.Texto())));
     GravaRegistroTemporario(kTipoE15, itemLido_);
 }
 
 void ConversorDetalhe::CancelaAjusteItem(const std::string& numero) {
     if (!LeItem(numero)) return;
     RegistroE15& item = Registros().E15;
-    auto numero64 = [](const std::string& t) { return ParaInteiro64(Apara(t), 0); };
-    if (numero64(item.Acrescimo.Texto()) != 0) item.AcrescimoCancelado.Define(item.Acrescimo.Texto());
-    // The item is back at its printed value: quantity x unit value.
-    const std::int64_t bruto = numero64(item.ValorTotalLiquido.Texto()) + numero64(item.Desconto.Texto()) -
-                               numero64(item.Acrescimo.Texto());
+    if (NumeroDoCampo(item.Acrescimo.Texto()) != 0) item.AcrescimoCancelado.Define(item.Acrescimo.Texto());
+    // The item is back at its printed value.
+    const std::int64_t bruto = ValorImpressoItem(item);
     item.Desconto.Define("");
     item.Acrescimo.Define("");
     item.ValorTotalLiquido.Define(std::to_string(bruto));
@@ -656,9 +652,8 @@ void ConversorDetalhe::LinhaCupom(const std::string& linha) {
         // had none, until a new one is printed. An increase taken back ("-" amount) is recorded
         // as the cancelled increase.
         if (ComecaCom(PalavraDaDireita(linha, 1), "-"))
-            cupom.AcrescimoCancelado.Define(
-                std::to_string(ParaInteiro64(Apara(cupom.AcrescimoCancelado.Texto()), 0) +
-                               ParaInteiro64(DigitosFinais(linha, 15), 0)));
+            cupom.AcrescimoCancelado.Define(std::to_string(NumeroDoCampo(cupom.AcrescimoCancelado.Texto()) +
+                                                           ParaInteiro64(DigitosFinais(linha, 15), 0)));
         cupom.DescontoSubtotal.Define("");
         cupom.TipoDesconto.Define("");
         cupom.AcrescimoSubtotal.Define("");
