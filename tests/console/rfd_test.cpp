@@ -133,6 +133,17 @@ class GeraRFDNaJanela : public teste::NaJanela {
         NaJanela::TearDown();
     }
     void Escolhe(const char* nome) { f->findChild<QRadioButton*>(nome)->setChecked(true); }
+    // Starts a run through the stand-ins whose reader never starts, a wait no test outlasts:
+    // only the stop ends it.
+    void IniciaSemFim() {
+        belmora::geracao::DefineCarregadorExterno([](belmora::geracao::EntradasExternas& e, std::string&) {
+            e = {SemInicioLe, SemInicioStatus, nullptr, ContaGera};
+            return true;
+        });
+        TGeraRFD::PrazosBinarios().inicioMs = 3600 * 1000;
+        Escolhe("rgTipo1");
+        f->findChild<QPushButton*>("btIniciar")->click();
+    }
     // Starts the run and waits, with the event loop running, for its finishing line.
     void Roda() {
         f->findChild<QPushButton*>("btIniciar")->click();
@@ -311,13 +322,7 @@ TEST_F(GeraRFDNaJanela, AReaderThatNeverStartsAndAMissingLibraryEndWithTheFailur
 }
 
 TEST_F(GeraRFDNaJanela, ClosingTheWindowDuringARunStopsAndJoinsItsThread) {
-    belmora::geracao::DefineCarregadorExterno([](belmora::geracao::EntradasExternas& e, std::string&) {
-        e = {SemInicioLe, SemInicioStatus, nullptr, ContaGera};
-        return true;
-    });
-    TGeraRFD::PrazosBinarios().inicioMs = 3600 * 1000;  // a wait no test outlasts: only the stop ends it
-    Escolhe("rgTipo1");
-    f->findChild<QPushButton*>("btIniciar")->click();
+    IniciaSemFim();
     ASSERT_TRUE(f->EmAndamento());
     QTest::qWait(300);
     janela.reset();
@@ -325,13 +330,7 @@ TEST_F(GeraRFDNaJanela, ClosingTheWindowDuringARunStopsAndJoinsItsThread) {
 }
 
 TEST_F(GeraRFDNaJanela, ClosingDuringARunSaysSoStopsTheRunAndClosesWhenItEnds) {
-    belmora::geracao::DefineCarregadorExterno([](belmora::geracao::EntradasExternas& e, std::string&) {
-        e = {SemInicioLe, SemInicioStatus, nullptr, ContaGera};
-        return true;
-    });
-    TGeraRFD::PrazosBinarios().inicioMs = 3600 * 1000;  // only the stop ends it
-    Escolhe("rgTipo1");
-    f->findChild<QPushButton*>("btIniciar")->click();
+    IniciaSemFim();
     ASSERT_TRUE(f->EmAndamento());
     // The window stays while the run goes on, says why, and closes once the run has stopped.
     EXPECT_FALSE(janela->close());

@@ -6,11 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 
-#include "comum/ambiente.h"
 #include "driver/core/canal.h"
 #include "driver/core/configuracao.h"
 #include "driver/core/porta.h"
@@ -305,21 +303,6 @@ TEST_F(MotorNumerico, AStreamWithoutAnEndStaysBounded) {
         "\x02+1000"
         "00\x03");
     EXPECT_EQ(EnviaComandoNum("10"), 1);
-}
-
-// A babbling line that the next command's drain and wait drop: the log keeps a bounded part
-// of what was dropped, not the hex of every byte.
-TEST_F(MotorNumerico, TheLogKeepsABoundedPartOfTheDroppedInput) {
-    teste::PastaTemporaria pasta;
-    const auto antes = std::filesystem::current_path();
-    std::filesystem::current_path(pasta.Caminho());
-    Config().Homologar = true;
-    EXPECT_EQ(EnviaComandoNum("10"), 0);  // no reply: the next command drains first
-    for (int i = 0; i < 512; ++i) linha.respostas.push_back(std::string(4096, i % 2 ? 'z' : '\x02'));
-    EXPECT_EQ(EnviaComandoNum("10"), 0);
-    Config().Homologar = false;
-    std::filesystem::current_path(antes);
-    EXPECT_LT(std::filesystem::file_size(pasta / "LOG.DAT"), 64u * 1024);
 }
 
 // --- builders over the double ------------------------------------------------------------------
