@@ -1,5 +1,6 @@
 #include "driver/core/canal.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 
@@ -118,8 +119,14 @@ class CanalArquivos final : public Canal {
         if (maximo == 0 || !vigia_->Existe()) return false;
         std::ifstream f(status_, std::ios::binary);
         if (!f) return false;
-        std::string linha(maximo, '\0');
-        f.read(linha.data(), static_cast<std::streamsize>(maximo));
+        // Room for what the file holds, not for `maximo`: the look repeats while a reply is
+        // awaited, and a reply is a line of a few bytes.
+        f.seekg(0, std::ios::end);
+        const std::streamoff tamanho = f.tellg();
+        f.seekg(0);
+        if (tamanho <= 0 || !f) return false;
+        std::string linha(std::min(static_cast<std::size_t>(tamanho), maximo), '\0');
+        f.read(linha.data(), static_cast<std::streamsize>(linha.size()));
         linha.resize(static_cast<std::size_t>(f.gcount()));
         const std::size_t fim = linha.find_first_of("\r\n");
         if (fim != std::string::npos) linha.resize(fim);
