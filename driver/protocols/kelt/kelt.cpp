@@ -75,7 +75,8 @@ Linha LinhaKelt() {
 
 // Sends `bytes` on the printer's line, with the command lock already held: the parallel port
 // (family 4) or the serial port (family 5); with `resposta`, the status byte that answers
-// them is read too. The serial port is closed afterwards.
+// them is read too. With `lpt`, a raw command: its bytes are logged one by one on the parallel
+// port, and its packet as the parallel port's on either. The serial port is closed afterwards.
 int EnviaTravado(const std::string& bytes, bool esperaCts, bool lpt, std::string* resposta = nullptr) {
     RelePortaConfigurada();
     const bool paralela = Config().FamiliaModelo == FamiliaKeltParalela;
@@ -83,7 +84,7 @@ int EnviaTravado(const std::string& bytes, bool esperaCts, bool lpt, std::string
     Linha linha = LinhaKelt();
     if (paralela) {
         LogPortaUtilizada();
-        porta = NovoCanalParalelo(resposta == nullptr && !esperaCts && lpt);
+        porta = NovoCanalParalelo(lpt);
         if (!porta->Abre(Config().PortaDispositivo, {})) return SemInpOut();
         linha.canal = porta.get();
     } else if (const int r = AbreSerial(); r != 1) {
