@@ -27,6 +27,25 @@ namespace {
 constexpr int kFios = 4;
 constexpr int kLeituras = 1000;
 
+// Opens a named pipe for writing once a reader has it open (waiting up to 60 s); -1 when none did.
+int EscritaDoTubo(const std::string& tubo) {
+    int escrita = -1;
+    for (int i = 0; i < 6000 && escrita < 0; ++i) {
+        escrita = ::open(tubo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (escrita < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return escrita;
+}
+
+// Tarvo_RetornoImpressora called on a thread of its own.
+std::future<int> RetornoAParte(teste::Tarvo& t) {
+    return std::async(std::launch::async, [&t] {
+        int codigo = 0;
+        char mensagem[1024] = {};
+        return t.Chama<int(int*, char*)>("Tarvo_RetornoImpressora", &codigo, mensagem);
+    });
+}
+
 class Fios : public ::testing::Test {
   protected:
     teste::PastaTemporaria home, dev;
@@ -203,18 +222,10 @@ TEST_F(Fios, TheLastErrorIsReadWhileASpedRunWaitsForItsFile) {
             "x", "1", "2", 1, ato.c_str());
     });
     // The pipe opens for writing once the run has it open for reading; it then waits for the bytes.
-    int escrita = -1;
-    for (int i = 0; i < 6000 && escrita < 0; ++i) {
-        escrita = ::open(ato.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (escrita < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int escrita = EscritaDoTubo(ato);
     bool respondeu = false;
     if (escrita >= 0) {
-        auto retorno = std::async(std::launch::async, [&] {
-            int codigo = 0;
-            char mensagem[1024] = {};
-            return t.Chama<int(int*, char*)>("Tarvo_RetornoImpressora", &codigo, mensagem);
-        });
+        auto retorno = RetornoAParte(t);
         respondeu = retorno.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
         // A file without its head: refused, the run ends.
         EXPECT_EQ(::write(escrita, "E00\r\n", 5), 5);
@@ -273,19 +284,11 @@ TEST_F(Fios, AnRfdRunConvertsWithThePrintersLineFree) {
         int resultado = -99;
         std::thread run([&] { resultado = c.roda(t); });
         // The pipe opens for writing once the conversion has it open for reading.
-        int escrita = -1;
-        for (int i = 0; i < 6000 && escrita < 0; ++i) {
-            escrita = ::open(tubo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (escrita < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        const int escrita = EscritaDoTubo(tubo);
         bool respondeu = false;
         std::string serie;
         if (escrita >= 0) {
-            auto erro = std::async(std::launch::async, [&] {
-                int codigo = 0;
-                char mensagem[1024] = {};
-                return t.Chama<int(int*, char*)>("Tarvo_RetornoImpressora", &codigo, mensagem);
-            });
+            auto erro = RetornoAParte(t);
             auto comando = std::async(std::launch::async, [&] {
                 char b[64] = {};
                 const int r = t.Chama<int(char*)>("Tarvo_NumeroSerie", b);
