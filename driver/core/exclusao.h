@@ -22,6 +22,16 @@ class MarcaNaLinha {
     MarcaNaLinha& operator=(const MarcaNaLinha&) = delete;
 };
 
+// Marks this thread as waiting on a line of its own (the scale's) while it lives: a printer
+// command or another reading from inside it is refused as a printer command's re-entry is.
+class EsperaNaLinha {
+  public:
+    EsperaNaLinha();
+    ~EsperaNaLinha();
+    EsperaNaLinha(const EsperaNaLinha&) = delete;
+    EsperaNaLinha& operator=(const EsperaNaLinha&) = delete;
+};
+
 class ComandoExclusivo {
   public:
     ComandoExclusivo();
@@ -32,7 +42,8 @@ class ComandoExclusivo {
     // Marks the command as on the line for this thread until the object ends.
     void NaLinha();
 
-    // True when this thread already has a command on the line.
+    // True when this thread already waits on a line: a command on the printer's line, or a
+    // scale reading (EsperaNaLinha).
     static bool Reentrante();
 
   private:

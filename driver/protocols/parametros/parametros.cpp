@@ -243,8 +243,10 @@ int TrocaComando(const std::string& comando, const std::string& parametros) {
     std::string resposta;
     Pedido pedido{quadro, c.ConfigRede == 1 ? 0 : kPrimeiraParte,
                   TempoLimiteComando(comando, parametros) * 1000LL, c.ConfigRede != 1 && c.ChecaCTS};
-    bool semPendencia = false;  // the packet number tells a late reply apart
-    const Desfecho desfecho = Troca({&canal, &semPendencia}, QuadroTxt(pacote), pedido, resposta);
+    // The packet number tells a late reply apart: the printer's line is waited on only after
+    // it kept sending until an exchange gave up.
+    const Desfecho desfecho =
+        Troca({&canal, &SlotDaPorta(SlotImpressora).respostaPendente}, QuadroTxt(pacote), pedido, resposta);
     if (c.ConfigRede == 1) canal.Fecha();
     if (desfecho != Desfecho::Resposta) {
         switch (desfecho) {
