@@ -30,6 +30,7 @@ int ReciboEmUmPasso(const std::string& totalizador, const std::string& valor, co
                     bool pagamentoConta) {
     NumeroExigido(totalizador, "CodNaoFiscal");  // refused before the receipt opens
     ValorDoChamador(valor, "Valor");
+    FormaExigida(forma);
     PrimeiraFalha falhas;
     falhas.Registra(EnviaComandoTxt("AbreCupomNaoFiscal", ""));
     falhas.Registra(EmiteItemNaoFiscal(totalizador, valor));
