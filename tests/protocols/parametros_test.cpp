@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "comum/ambiente.h"
@@ -203,16 +204,37 @@ TEST_F(Motor, PrinterErrorsBecomeTheLastError) {
     EXPECT_EQ(Erro().EstadoSt2, 0);
 }
 
+// Replies cut into pieces, the first piece ending in "}" inside a text: joined, never cut there.
 TEST_F(Motor, ARepliesCutIntoPiecesIsJoinedEvenWithABraceInsideTheData) {
     Carrega();
     Estado().PrimeiroUsoFeito = true;
-    Roteiro impressora(dev.Caminho(), "COM1", [](const std::string& q) {
-        std::string r = Roteiro::Quadro(Roteiro::Pacote(q), "0", "ValorTexto=\"a}b;c}\"");
-        std::size_t corte = r.find("a}") + 2;  // the first piece ends in "}"
-        return teste::Resposta{{r.substr(0, corte), r.substr(corte, 3), r.substr(corte + 3)}, 30};
-    });
-    EXPECT_EQ(EnviaComandoTxt("LeTexto", "NomeTexto=\"X\""), 1);
-    EXPECT_EQ(Resposta().ValorResposta, "a}b;c}");
+    // The text before the inner "}" of each row, and the rest of it.
+    const struct {
+        const char* caso;
+        std::function<std::string(const std::string& pacote)> antes;
+        std::string depois;
+    } casos[] = {
+        {"a brace", [](const std::string&) { return std::string("a}"); }, "b;c}"},
+        // ";NN}" whose NN points back to the frame's "{": a whole frame by its length, but its
+        // quote is still open.
+        {"a length pointing back to the brace",
+         [](const std::string& pacote) {
+             const std::string ate = "{" + pacote + ";0;ValorTexto=\"x";
+             return "x;" + std::to_string(ate.size()) + "}";
+         },
+         "y"},
+    };
+    for (const auto& c : casos) {
+        std::string texto;
+        Roteiro impressora(dev.Caminho(), "COM1", [&](const std::string& q) {
+            texto = c.antes(Roteiro::Pacote(q)) + c.depois;
+            std::string r = Roteiro::Quadro(Roteiro::Pacote(q), "0", "ValorTexto=\"" + texto + "\"");
+            std::size_t corte = r.find(c.antes(Roteiro::Pacote(q))) + c.antes(Roteiro::Pacote(q)).size();
+            return teste::Resposta{{r.substr(0, corte), r.substr(corte, 3), r.substr(corte + 3)}, 30};
+        });
+        EXPECT_EQ(EnviaComandoTxt("LeTexto", "NomeTexto=\"X\""), 1) << c.caso;
+        EXPECT_EQ(Resposta().ValorResposta, texto) << c.caso;
+    }
 }
 
 TEST_F(Motor, ASilentPrinterIsACommunicationFailureAfterTheTimeOut) {
@@ -341,6 +363,12 @@ TEST(Respostas, CompleteFramesAndSplitting) {
     EXPECT_TRUE(RespostaCompleta("{7;0;ValorInteiro=1;19}"));
     EXPECT_TRUE(RespostaCompleta("lixo{7;0;;5}"));
     EXPECT_FALSE(RespostaCompleta("{7;0;ValorTexto=\"a}"));
+    EXPECT_FALSE(RespostaCompleta("{7;0;ValorTexto=\"x;18}"));  // its length fits, its quote is open
+    EXPECT_TRUE(RespostaCompleta("{7;0;ValorTexto=\"x;18}\";23}"));
+    // A bare double quote inside a text (a printed line of a capture) leaves the frame whole.
+    EXPECT_TRUE(RespostaCompleta("{7;0;TextoImpressao=\"12\" TV\";28}"));
+    EXPECT_TRUE(RespostaCompleta("{7;0;TextoImpressao=\"a\"b\";25}"));
+    EXPECT_TRUE(RespostaCompleta("{7;0;ValorTexto=\"\";18}"));
     EXPECT_FALSE(RespostaCompleta("{7;0;ValorInteiro=1;18}"));
     EXPECT_FALSE(RespostaCompleta("{7;0;x;}"));
     EXPECT_FALSE(RespostaCompleta("}"));

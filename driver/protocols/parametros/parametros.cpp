@@ -51,9 +51,25 @@ std::string ValorApos(const std::string& dados, const std::string& maiusculas, c
     return dados.substr(p, f - p);
 }
 
+// Every text of a frame's body is closed: a text opens at a double quote right after "=" and
+// closes at a double quote followed by a blank or by the body's end. A frame cut inside a
+// text (at a ";NN}" the text holds) leaves it open. A double quote inside a text comes as
+// \x22; one that comes bare, and is not followed by a blank, is read as part of the text.
+bool TextosFechados(std::string_view corpo) {
+    bool aberto = false;
+    for (std::size_t i = 0; i < corpo.size(); ++i) {
+        if (corpo[i] != '"') continue;
+        if (!aberto)
+            aberto = i > 0 && corpo[i - 1] == '=';
+        else
+            aberto = !(i + 1 == corpo.size() || corpo[i + 1] == ' ');
+    }
+    return !aberto;
+}
+
 // Where the first whole frame of `t` lies: it ends at a "}" preceded by ";" and a length,
-// and starts at the "{" that the length points back to, so that bytes before it (noise,
-// a stray "{") and a "}" or ";" inside a text never mislead the cut.
+// and starts at the "{" that the length points back to, with its texts closed, so that bytes
+// before it (noise, a stray "{") and a "}", ";" or ";NN}" inside a text never mislead the cut.
 struct Trecho {
     std::size_t inicio = std::string::npos, fim = std::string::npos;
     bool achou() const { return fim != std::string::npos; }
@@ -73,6 +89,7 @@ Trecho PrimeiroQuadro(std::string_view t) {
         if (!EhNumerico(tamanho)) continue;
         const std::size_t n = static_cast<std::size_t>(std::stoul(tamanho));
         if (n == 0 || n > pv || t[pv - n] != '{') continue;
+        if (!TextosFechados(t.substr(pv - n + 1, n - 1))) continue;
         return {pv - n, f};
     }
     return {};
