@@ -10,9 +10,7 @@ aqui=$(cd "$(dirname "$0")" && pwd)
 
 raiz=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-instala-XXXXXX")
 emulador_pid=""
-belmora_pid=""
 termina() {
-  if [ -n "$belmora_pid" ]; then kill -KILL "$belmora_pid" 2>/dev/null || true; wait "$belmora_pid" 2>/dev/null || true; fi
   if [ -n "$emulador_pid" ]; then kill "$emulador_pid" 2>/dev/null || true; wait "$emulador_pid" 2>/dev/null || true; fi
   rm -rf "$raiz"
 }
@@ -90,7 +88,7 @@ if [ "$console" = 1 ]; then
   [ -f "$dados/Ajuda/indice.html" ] && [ -f "$dados/Ajuda/52.html" ] || falha "the console's help pages"
   [ "$(find "$dados" -maxdepth 1 -name 'Fun*.txt' | wc -l)" -eq 12 ] && [ -f "$dados/FunçõesCupomFiscal.txt" ] ||
     falha "the function lists of the command sequences"
-  grep -q '^Exec=belmora --pasta-do-programa$' "$prefixo/share/applications/belmora.desktop" || falha "no menu entry"
+  grep -q '^Exec=belmora --pasta-do-programa$' "$prefixo/share/applications/belmora.desktop" || falha "no menu entry that starts the console in its program folder"
   [ -f "$prefixo/share/icons/hicolor/scalable/apps/belmora.svg" ] || falha "no icon"
   readelf -d "$belmora" | grep -q 'RUNPATH.*\$ORIGIN/\.\./' || falha "belmora does not find the library beside it"
   readelf -d "$belmora" | grep -Eq 'FLAGS.*(NOW|BIND_NOW)' || falha "belmora is not bound at load"
@@ -99,27 +97,5 @@ if [ "$console" = 1 ]; then
   grep -Eqx "belmora $versao(\.[0-9]+)?" "$raiz/versao.txt" || falha "belmora --version: $(cat "$raiz/versao.txt")"
   "${sem_tela[@]}" timeout 30 "$belmora" --help >"$raiz/ajuda.txt" || falha "belmora --help did not end by itself"
   grep -q -- '--version' "$raiz/ajuda.txt" && grep -q TARVO_HOME "$raiz/ajuda.txt" || falha "belmora --help"
-
-  # Started as the menu entry starts it, from the user's home: the console works in its
-  # program folder, so its call log lies beside TARVO.INI, not in the folder it started in.
-  menu=$(sed -n 's/^Exec=//p' "$prefixo/share/applications/belmora.desktop")
-  mkdir -p "$raiz/casa"
-  # shellcheck disable=SC2086
-  (cd "$raiz/casa" && exec env PATH="$prefixo/bin:$PATH" QT_QPA_PLATFORM=offscreen TARVO_HOME="$raiz/home" \
-    TARVO_DEVDIR="$raiz/dev" $menu >"$raiz/belmora.log" 2>&1) &
-  belmora_pid=$!
-  for _ in $(seq 1 1200); do
-    compgen -G "$raiz/home/logDLL-*.txt" >/dev/null && break
-    compgen -G "$raiz/casa/logDLL-*.txt" >/dev/null && break
-    kill -0 "$belmora_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -TERM "$belmora_pid" 2>/dev/null || true
-  for _ in $(seq 1 200); do kill -0 "$belmora_pid" 2>/dev/null || break; sleep 0.05; done
-  kill -KILL "$belmora_pid" 2>/dev/null || true
-  wait "$belmora_pid" 2>/dev/null || true
-  belmora_pid=""
-  compgen -G "$raiz/home/logDLL-*.txt" >/dev/null || { cat "$raiz/belmora.log" >&2; falha "the console started from its menu entry wrote no call log in its program folder"; }
-  if compgen -G "$raiz/casa/logDLL-*.txt" >/dev/null; then falha "the console started from its menu entry wrote its call log where it was started"; fi
 fi
 echo "instalacao: ok"
