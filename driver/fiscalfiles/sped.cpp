@@ -437,14 +437,15 @@ std::int64_t RegistrosSped::Dados::Reducao(std::int64_t coo) const {
         if (it == c405.end() || (it != c405.begin() && std::prev(it)->cooFinal >= coo)) return -1;
         return it - c405.begin();
     }
-    // A list whose COOs do not rise (a counter that went round) is searched in order; it holds
-    // one record a day, never one per item.
-    for (std::size_t i = 0; i < c405.size(); ++i) {
-        const std::int64_t antes = i == 0 ? 0 : c405[i - 1].cooFinal, fim = c405[i].cooFinal;
+    // A list whose COOs do not rise (a counter that went round) is searched in order, the
+    // reductions that follow another first: the first one's documents are only known to lie
+    // before its COO. It holds one record a day, never one per item.
+    for (std::size_t i = 1; i < c405.size(); ++i) {
+        const std::int64_t antes = c405[i - 1].cooFinal, fim = c405[i].cooFinal;
         if (antes < fim ? antes < coo && coo < fim : coo > antes || coo < fim)
             return static_cast<std::int64_t>(i);
     }
-    return -1;
+    return coo < c405.front().cooFinal ? 0 : -1;
 }
 
 void RegistrosSped::Dados::E01(std::string_view l) {

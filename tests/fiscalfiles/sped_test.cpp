@@ -317,26 +317,44 @@ TEST(SpedRegistros, SubtotalAdjustmentsAreSharedAmongTheItemsToTheCent) {
     EXPECT_EQ(c490[0][4], "7,19");  // 2,00 + 2,50 + 2,69
 }
 
+// Each receipt with its items and its C490 under the reduction that closed it, also when the COO
+// went round past 999999 between two reductions; a receipt after the file's last reduction is
+// under none (its day is not closed).
 TEST(SpedRegistros, ItemsGoToTheReductionThatHoldsThem) {
-    std::vector<std::string> l = {E01(),
-                                  E02("100000"),
-                                  E11(3, 9, "600"),
-                                  E12(1, 3, "20100301", "100"),
-                                  E12(2, 6, "20100302", "200"),
-                                  E12(3, 9, "20100303", "300")};
-    for (int coo : {1, 4, 5, 7}) {
-        l.push_back(E14({.coo = coo, .subtotal = "100", .total = "100"}));
-        l.push_back(E15({.coo = coo, .codigo = "A", .unitario = "100"}));
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<int, int>> reducoes;  // CRZ, COO
+        std::vector<int> recibos;                   // COO
+        std::vector<std::string> ordem;
+    } casos[] = {
+        {"rising COOs",
+         {{1, 3}, {2, 6}, {3, 9}},
+         {1, 4, 5, 7, 10},
+         {"C405:000001", "C460:000001", "C490:1,00", "C405:000002", "C460:000004", "C460:000005", "C490:2,00",
+          "C405:000003", "C460:000007", "C490:1,00"}},
+        {"a COO that went round",
+         {{1, 999990}, {2, 20}},
+         {999980, 999995, 5},
+         {"C405:000001", "C460:999980", "C490:1,00", "C405:000002", "C460:999995", "C460:000005",
+          "C490:2,00"}},
+    };
+    for (const Caso& c : casos) {
+        std::vector<std::string> l = {E01(1, static_cast<int>(c.reducoes.size())), E02("100000"),
+                                      E11(c.reducoes.back().first, c.reducoes.back().second, "600")};
+        for (const auto& [crz, coo] : c.reducoes)
+            l.push_back(E12(crz, coo, "2010030" + std::to_string(crz), std::to_string(100 * crz)));
+        for (int coo : c.recibos) {
+            l.push_back(E14({.coo = coo, .subtotal = "100", .total = "100"}));
+            l.push_back(E15({.coo = coo, .codigo = "A", .unitario = "100"}));
+        }
+        Resultado r = Gera(l, "T");
+        ASSERT_EQ(r.codigo, 1) << c.nome << ": " << r.erro;
+        std::vector<std::string> ordem;
+        for (const auto& x : r.linhas)
+            if (x[0] == "C405" || x[0] == "C460" || x[0] == "C490")
+                ordem.push_back(x[0] + ":" + x[x[0] == "C490" ? 4 : 3]);
+        EXPECT_EQ(ordem, c.ordem) << c.nome;
     }
-    Resultado r = Gera(l, "T");
-    ASSERT_EQ(r.codigo, 1) << r.erro;
-    std::vector<std::string> ordem;
-    for (const auto& x : r.linhas)
-        if (x[0] == "C405" || x[0] == "C460" || x[0] == "C490")
-            ordem.push_back(x[0] + ":" + x[x[0] == "C490" ? 4 : 3]);
-    EXPECT_EQ(ordem, (std::vector<std::string>{"C405:000001", "C460:000001", "C490:1,00", "C405:000002",
-                                               "C460:000004", "C460:000005", "C490:2,00", "C405:000003",
-                                               "C460:000007", "C490:1,00"}));
 }
 
 TEST(SpedRegistros, IncompleteFilesAreClearFailures) {
