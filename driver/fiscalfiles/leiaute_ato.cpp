@@ -137,6 +137,47 @@ std::array<CampoVista, std::size(kLinhaE21)> CamposLinha(RegistroE21& r) {
                    r.ValorPago.Vista(), r.IndicadorEstorno.Vista(), r.ValorEstornado.Vista()});
 }
 
+LeiauteLinha LeiauteDoTipo(int tipo) {
+    switch (tipo) {
+        case 0:
+            return kLinhaE00;
+        case 1:
+            return kLinhaE01;
+        case 2:
+            return kLinhaE02;
+        case 5:
+            return kLinhaE05;
+        case 6:
+            return kLinhaE06;
+        case 7:
+            return kLinhaE07;
+        case 8:
+            return kLinhaE08;
+        case 9:
+            return kLinhaE09;
+        case 10:
+            return kLinhaE10;
+        case 12:
+            return kLinhaE12;
+        case 13:
+            return kLinhaE13;
+        case 14:
+            return kLinhaE14;
+        case 15:
+            return kLinhaE15;
+        case 16:
+            return kLinhaE16;
+        case 17:
+            return kLinhaE17;
+        case 18:
+            return kLinhaE18;
+        case 21:
+            return kLinhaE21;
+        default:
+            return {};
+    }
+}
+
 std::string SemCaracteresControle(std::string texto) {
     for (char& ch : texto)
         if (EhCaractereControle(ch)) ch = ' ';
