@@ -108,10 +108,15 @@ int GeraArquivoATO17Binario(const std::string& dump, const std::string& saida, c
 int GeraRFDBinario(const std::string& inicio, const std::string& fim, int tipoPeriodo, int tipoLeitura,
                    std::string& nome) {
     VezDosArquivos arquivos;
-    // A range that cannot hold a reduction is refused before the memories are read.
-    if (CaracterPeriodo(tipoPeriodo) == 'C' ? intervalo::ContadoresInvertidos(inicio, fim)
-                                            : intervalo::DatasInvertidas(inicio, fim))
+    // A date that is none, or a range that cannot hold a reduction, is refused before the
+    // memories are read. The converter gets the dates as dd/mm/yyyy, whichever form the
+    // caller used.
+    const bool contadores = CaracterPeriodo(tipoPeriodo) == 'C';
+    if (contadores ? intervalo::ContadoresInvertidos(inicio, fim)
+                   : intervalo::DatasRecusadas(inicio, fim) || intervalo::DatasInvertidas(inicio, fim))
         return 0;
+    const std::string de = contadores ? inicio : intervalo::DataDoArgumento(inicio),
+                      ate = contadores ? fim : intervalo::DataDoArgumento(fim);
     int r = 0;
     const Configuracao& config = Config();
     std::string dump, saida;
@@ -152,12 +157,12 @@ int GeraRFDBinario(const std::string& inicio, const std::string& fim, int tipoPe
         const std::string periodo(1, CaracterPeriodo(tipoPeriodo));
         const std::string leitura = TextoLeitura(tipoLeitura);
         GravaLog("Gerando arquivo do ATO COTEPE 1704");
-        GravaLog("GeraArquivoATO17( " + dump + "," + saida + "," + inicio + "," + fim + "," + periodo +
-                 ",01," + leitura + " )");
+        GravaLog("GeraArquivoATO17( " + dump + "," + saida + "," + de + "," + ate + "," + periodo + ",01," +
+                 leitura + " )");
         // The converter writes beside the output; the file replaces an earlier one only when it
         // is whole and its range held a reduction.
         plataforma::SaidaSegura arquivo(saida);
-        r = leitor->GeraArquivoATO17(dump, arquivo.Temporario(), inicio, fim, periodo[0], "01", leitura);
+        r = leitor->GeraArquivoATO17(dump, arquivo.Temporario(), de, ate, periodo[0], "01", leitura);
         if (r == 1 && !intervalo::ArquivoTemReducao(arquivo.Temporario())) {
             GravaLog("Retorno da fun\xE7\xE3o Tarvo_GeraRFDBinario:0 - ", intervalo::kDataInexistente);
             return intervalo::InformaSemReducao();

@@ -5,7 +5,6 @@
 #include "driver/fiscalfiles/sped.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -795,20 +794,9 @@ void RegistrosSped::Grava(const std::string& perfil,
 
 namespace {
 
+// A date of the call, read as every export that takes a date reads it.
 bool DataValida(const std::string& texto) {
-    std::string d = SomenteNumeros(texto);
-    if (d.empty() || d.size() > 8) return false;
-    if (!std::all_of(texto.begin(), texto.end(), [](char c) {
-            return (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '.' || c == ' ';
-        }))
-        return false;
-    std::string f = FormataData(texto);  // dd/mm/yyyy
-    using namespace std::chrono;
-    year_month_day ymd{year{std::stoi(f.substr(6, 4))},
-                       month{static_cast<unsigned>(std::stoi(f.substr(3, 2)))},
-                       day{static_cast<unsigned>(std::stoi(f.substr(0, 2)))}};
-    // A year-first text read as day, month and year gives a year no printer has known.
-    return ymd.ok() && ymd.year() >= year{1900};
+    return !intervalo::ChaveData(texto).empty();
 }
 
 bool InteiroValido(const std::string& t) {
@@ -843,10 +831,10 @@ int Executa(const ParametrosSped& p) {
     std::string arquivoAto = p.arquivoAto;
     if (!p.usaArquivoAto) {
         arquivoAto.clear();
-        // The period's ATO file from the printer's memories: its dates, reading type "TDM".
-        // As dd/mm/yyyy: an eight-digit date is day, month and year here, and the converter
-        // would read it as year, month and day.
-        const std::string inicio = FormataData(p.inicio), fim = FormataData(p.fim);
+        // The period's ATO file from the printer's memories: its dates, reading type "TDM",
+        // as dd/mm/yyyy whichever form the caller used.
+        const std::string inicio = intervalo::DataDoArgumento(p.inicio),
+                          fim = intervalo::DataDoArgumento(p.fim);
         const int r = Gerador() ? Gerador()(inicio, fim, arquivoAto)
                                 : ato::GeraRFDBinario(inicio, fim, 1, 0, arquivoAto);
         if (r != 1) return SpedErroArquivoAto;
