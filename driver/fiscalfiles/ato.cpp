@@ -265,11 +265,14 @@ std::string FaltaNoArquivoAto(const std::string& arquivo) {
     for (std::size_t n = 1; f.good(); ++n) {
         linha.clear();
         std::size_t tamanho = 0;
-        for (int c; (c = f.get()) != EOF && c != '\n'; ++tamanho)
+        int ultimo = EOF;
+        for (int c; (c = f.get()) != EOF && c != '\n'; ++tamanho) {
             if (linha.size() < kGuardado) linha += static_cast<char>(c);
-        if (tamanho > 0 && linha.size() == tamanho && linha.back() == '\r') {
-            linha.pop_back();
+            ultimo = c;
+        }
+        if (ultimo == '\r') {
             --tamanho;
+            if (linha.size() > tamanho) linha.pop_back();
         }
         const int tipo = TipoLinha(linha);
         const bool registro = linha.compare(0, 3, "EAD") == 0 || (linha[0] == 'E' && tipo >= 0 && tipo <= 21);

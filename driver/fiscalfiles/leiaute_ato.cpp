@@ -138,44 +138,13 @@ std::array<CampoVista, std::size(kLinhaE21)> CamposLinha(RegistroE21& r) {
 }
 
 LeiauteLinha LeiauteDoTipo(int tipo) {
-    switch (tipo) {
-        case 0:
-            return kLinhaE00;
-        case 1:
-            return kLinhaE01;
-        case 2:
-            return kLinhaE02;
-        case 5:
-            return kLinhaE05;
-        case 6:
-            return kLinhaE06;
-        case 7:
-            return kLinhaE07;
-        case 8:
-            return kLinhaE08;
-        case 9:
-            return kLinhaE09;
-        case 10:
-            return kLinhaE10;
-        case 12:
-            return kLinhaE12;
-        case 13:
-            return kLinhaE13;
-        case 14:
-            return kLinhaE14;
-        case 15:
-            return kLinhaE15;
-        case 16:
-            return kLinhaE16;
-        case 17:
-            return kLinhaE17;
-        case 18:
-            return kLinhaE18;
-        case 21:
-            return kLinhaE21;
-        default:
-            return {};
-    }
+    static const std::pair<int, LeiauteLinha> kLeiautes[] = {
+        {0, kLinhaE00},  {1, kLinhaE01},  {2, kLinhaE02},  {5, kLinhaE05},  {6, kLinhaE06},  {7, kLinhaE07},
+        {8, kLinhaE08},  {9, kLinhaE09},  {10, kLinhaE10}, {12, kLinhaE12}, {13, kLinhaE13}, {14, kLinhaE14},
+        {15, kLinhaE15}, {16, kLinhaE16}, {17, kLinhaE17}, {18, kLinhaE18}, {21, kLinhaE21}};
+    for (const auto& [t, leiaute] : kLeiautes)
+        if (t == tipo) return leiaute;
+    return {};
 }
 
 std::string SemCaracteresControle(std::string texto) {
