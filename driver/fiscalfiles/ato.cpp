@@ -42,16 +42,15 @@ void RetornoLeitura(const char* exportacao, int r) {
              memorias::InformaRetornoLeitura(r));
 }
 
-// A dd/mm/yyyy answer as its three numbers; false when it is no such date.
+// A date the printer answered, as its three numbers: read as every date of a call is; false
+// when it is none.
 bool SeparaData(const std::string& texto, int& ano, int& mes, int& dia) {
-    std::string d = Apara(texto);
-    if (d.size() != 10 || d[2] != '/' || d[5] != '/') return false;
-    std::string digitos = d.substr(0, 2) + d.substr(3, 2) + d.substr(6, 4);
-    if (!EhNumerico(digitos)) return false;
-    dia = std::stoi(digitos.substr(0, 2));
-    mes = std::stoi(digitos.substr(2, 2));
-    ano = std::stoi(digitos.substr(4, 4));
-    return dia >= 1 && dia <= 31 && mes >= 1 && mes <= 12;
+    const std::string chave = intervalo::ChaveData(texto);  // yyyymmdd
+    if (chave.empty()) return false;
+    ano = std::stoi(chave.substr(0, 4));
+    mes = std::stoi(chave.substr(4, 2));
+    dia = std::stoi(chave.substr(6, 2));
+    return true;
 }
 
 std::string Aaaammdd(int ano, int mes, int dia) {
