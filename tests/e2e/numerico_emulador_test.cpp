@@ -34,9 +34,12 @@ class Numerico : public ::testing::Test {
     teste::Variavel v2{"TARVO_DEVDIR", dev.Caminho()};
     std::unique_ptr<EmuladorNumerico> e;
 
-    // The printer of `familia` on COM1; TARVO.INI chooses its model, cash is form 1.
+    // The printer of `familia` on COM1, varying from reply to reply what the protocol leaves
+    // open (a seed per family: the same replies each run); TARVO.INI chooses its model, cash
+    // is form 1.
     void Inicia(int familia, const std::string& sistema = "") {
         e = std::make_unique<EmuladorNumerico>(familia);
+        e->Varia({static_cast<std::uint64_t>(5000 + familia)});
         ASSERT_TRUE(e->Inicia(dev.Caminho(), "COM1")) << e->Erro();
         teste::EscreveArquivo(home / "TARVO.INI", std::string("[Sistema]\r\nPorta=COM1\r\nModeloImp=") +
                                                       (familia == 2 ? "TARVO_SARTO" : "TARVO_LISKO") +
@@ -287,7 +290,8 @@ TEST_P(AmbasFamilias, EveryOtherCommandOfTheTableAnswers) {
                   PASSO(c, 1, Tarvo_AbreRelatorioGerencialMFD, "1");
                   PASSO(c, 1, Tarvo_FechaRelatorioGerencial);
                   PASSO(c, 1, Tarvo_Acrescimos, b);
-                  if (std::string(b) != "00000000000100") c.Falha(std::string("surcharges: ") + b);
+                  // The surcharges come back in the printer's own width.
+                  if (std::stoll(b) != 100) c.Falha(std::string("surcharges: ") + b);
                   for (const char* nome : {"Tarvo_Descontos", "Tarvo_Cancelamentos", "Tarvo_NumeroReducoes",
                                            "Tarvo_NumeroCaixa", "Tarvo_DataMovimento"})
                       c.Verifica(nome, 1, c.t.Chama<int(char*)>(nome, b));

@@ -25,24 +25,25 @@ int TempoLimiteNum(int numero);
 // the code's two characters as they came.
 std::string MensagemErroNum(int codigo, const std::string& caracteres);
 
-// The shape of a reading's value: its width (0 any, not empty), a width it must be a
-// multiple of, the characters it holds, and how many digits end it.
+// The shape of a reading's value as the command set fixes it: an exact width (0: any), the
+// fewest characters it has, a width it must be a multiple of, and the characters it holds.
+// Where nothing is fixed a value is any text of one character or more without control bytes.
 struct FormaValor {
     enum Tipo { Texto, Digitos, Hexa };
-    std::size_t largura = 0, multiplo = 1;
+    std::size_t largura = 0, minimo = 1, multiplo = 1;
     Tipo tipo = Texto;
-    std::size_t digitosFinais = 0;
 };
 
 // The value's shape of a reading command by its text (its number and register).
 FormaValor FormaDaLeitura(const std::string& comando);
 
-// What one reply frame says, as the engine reads it. `bytes` holds everything received;
+// What one reply frame says, as the engine reads it: the marker after the STX, the code at
+// the sixth and seventh bytes after it, or a reading's value from there to the ETX. The four
+// bytes after the marker mean nothing and are not read. `bytes` holds everything received;
 // `completa` is false until a frame STX ... ETX is in it.
 struct LeituraResposta {
     bool completa = false;
-    bool valida = false;  // marker, command number, state and code (or the value) in their shapes
-    bool alheia = false;  // a well-formed reply to another command number
+    bool valida = false;  // the code (or the value) in its shape
     bool sucesso = false;
     std::string codigo;      // the two characters of the code
     std::string valor;       // value of a successful reading
