@@ -113,6 +113,13 @@ std::string TextoDecimal(std::int64_t unidades, int casas) {
     return unidades < 0 ? "-" + t : t;
 }
 
+std::string TextoPercentual(const std::string& texto, const char* parametro) {
+    constexpr std::int64_t kMaximo = 9999;  // 99,99 %
+    const std::int64_t v = LeValor(texto, 2, parametro, true);
+    if (v > kMaximo) Recusa(parametro);
+    return TextoDecimal(v, 2);
+}
+
 std::string ValorDecimal(const std::string& texto, int casas, const char* parametro, bool exigido) {
     return TextoDecimal(LeValor(texto, casas, parametro, exigido), casas);
 }

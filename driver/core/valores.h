@@ -26,9 +26,13 @@ std::int64_t LeValor(const std::string& texto, int casas, const char* parametro,
 // `digitosSaoMilesimos` (the sale's quantity type "F"). An empty text is refused.
 std::int64_t LeQuantidade(const std::string& texto, const char* parametro, bool digitosSaoMilesimos = false);
 
-// A number of `casas` places as the printers and the fiscal files write it: 1050 with two
+// A number of `casas` (two or three) places as the printers and the fiscal files write it: 1050 with two
 // places is "10,50", 7 with three is "0,007".
 std::string TextoDecimal(std::int64_t unidades, int casas);
+
+// A rate's percentage, at most 99,99, written with its two places ("1800" and "18" are 18,00
+// and 0,18; "18,5" is 18,50). An empty text is refused.
+std::string TextoPercentual(const std::string& texto, const char* parametro);
 
 // LeValor written back as TextoDecimal: the amount as the named-parameter printers take it.
 std::string ValorDecimal(const std::string& texto, int casas, const char* parametro, bool exigido);

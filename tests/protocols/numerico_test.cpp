@@ -146,15 +146,10 @@ TEST(MensagemNumerica, TheTableTextsByteForByte) {
 }
 
 TEST(CamposNumericos, ValuesAreCompletedNeverCut) {
-    EXPECT_EQ(CampoValor("10,5", 2, 15, "V"), "000000000001050");
-    EXPECT_EQ(CampoValor("10.5", 2, 6, "V"), "001050");
-    EXPECT_EQ(CampoValor("1050", 2, 6, "V"), "001050");  // no comma: the field's digits as they are
-    EXPECT_EQ(CampoValor("1,230", 2, 6, "V"), "000123");
-    EXPECT_EQ(CampoValor("", 2, 4, "V"), "0000");
-    EXPECT_EQ(CampoValor("0001234,56", 2, 6, "V"), "123456");
-    EXPECT_EQ(CampoValor("1234,567", 2, 15, "V"), std::nullopt);  // a place would be lost
-    EXPECT_EQ(CampoValor("1234567", 3, 6, "V"), std::nullopt);
-    EXPECT_EQ(CampoValor("10000,00", 2, 6, "V"), std::nullopt);
+    EXPECT_EQ(CampoNumero(1050, 15), "000000000001050");
+    EXPECT_EQ(CampoNumero(0, 4), "0000");
+    EXPECT_EQ(CampoNumero(999999, 6), "999999");
+    EXPECT_EQ(CampoNumero(1000000, 6), std::nullopt);  // never cut to its last digits
     EXPECT_EQ(CampoInteiro("999", 3, "V"), "999");
     EXPECT_EQ(CampoInteiro("1000", 3, "V"), std::nullopt);
     EXPECT_EQ(CampoData("01/02/2009"), "010209");

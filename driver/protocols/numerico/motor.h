@@ -18,6 +18,16 @@ int EnviaComandoNum(const std::string& comando);
 // Value of the last successful reading.
 const std::string& ValorRespostaNum();
 
+// Register reading: "34M" and the register's two digits; `saida` gets the reply value (empty
+// after a failure). The engine's result.
+int LeRegistradorNum(int registrador, std::string& saida);
+
+// The payment forms' registers: 16 forms from register 50 on, each value beginning with the
+// form's name in 16 characters. Form k (the printer's form code k, from 1) is register 49 + k.
+constexpr int kRegistroPrimeiraForma = 50;
+constexpr int kFormasPagamento = 16;
+constexpr std::size_t kLarguraNomeForma = 16;
+
 // Time-out in seconds of a command number.
 int TempoLimiteNum(int numero);
 
