@@ -3,7 +3,9 @@
 // printer does with it, and how replies, errors, odd frames and silence come back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -111,15 +113,26 @@ TEST_P(AmbasFamilias, AReceiptSoldPaidInCashAndClosedWithItsMessage) {
 TEST_F(Numerico, FamilyOneRefusesASevenDigitQuantityAndSendsNothing) {
     Inicia(1);
     EXPECT_EQ(Roda([](teste::Cenario& c) {
-                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1234567", 2, "1,00", "$", "0");
+                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1000", 2, "1,00", "$", "0");
                   Erro(c, -6, "Quantidade inv\xE1lida");
+                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "F", "1234567", 2, "1,00", "$", "0");
                   // Nor is any other field cut to its last digits.
-                  PASSO(c, 0, Tarvo_EfetuaFormaPagamento, "1", "10000000000000,00");
+                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1", 2, "1000000000,00", "$", "0");
                   Erro(c, -6, "Valor inv\xE1lido");
+                  PASSO(c, -2, Tarvo_EfetuaFormaPagamento, "1", "1000000000000,00");
+                  Erro(c, -2, "Parametro invalido: Valor");
                   PASSO(c, 0, Tarvo_CancelaItemGenerico, "1000");
                   PASSO(c, 0, Tarvo_LeituraMemoriaFiscalReducao, "1", "10000", "");
-                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1", 2, "1,005", "$", "0");
+                  PASSO(c, -2, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1", 2, "1,005", "$", "0");
                   PASSO(c, 0, Tarvo_FechaCupom, "1", "", "", "", "", std::string(1000, 'M').c_str());
+                  // That family has no three-place price: one whose third place is not 0.
+                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1", 3, "39,905", "$", "0");
+                  Erro(c, -6, "Pre\xE7o com tr\xEAs casas decimais n\xE3o aceito por este modelo");
+                  // A percentage these printers would take as an amount.
+                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1", 2, "1,00", "%", "5,00");
+                  Erro(c, -6,
+                       "Acr\xE9scimo ou desconto percentual n\xE3o aceito por este modelo: informe o valor");
+                  PASSO(c, 0, Tarvo_IniciaFechamentoCupom, "D", "%", "5,00");
               }),
               "");
     EXPECT_EQ(e->Recebidos(), "");
@@ -130,7 +143,7 @@ TEST_F(Numerico, FamilyTwoSendsSevenQuantityDigitsAndThreePriceDecimals) {
     e->Altera([](emulador::Impressora& i) { i.aliquotas[15] = {true, 2500, true, "ICMS 25"}; });
     EXPECT_EQ(Roda([](teste::Cenario& c) {
                   PASSO(c, 1, Tarvo_AbreCupom, "");
-                  PASSO(c, 1, Tarvo_VendeItem, "1", "PREGO", "16", "UN", "1234567", 3, "0,015", "$", "0");
+                  PASSO(c, 1, Tarvo_VendeItem, "1", "PREGO", "16", "UN", "1234,567", 3, "0,015", "$", "0");
               }),
               "");
     ASSERT_EQ(e->Comandos().size(), 2u);
@@ -253,6 +266,9 @@ TEST_P(AmbasFamilias, ReportsReadingsDrawerAndClock) {
                   PASSO(c, 1, Tarvo_AbreRelatorioGerencial);
                   PASSO(c, 1, Tarvo_RelatorioGerencial, "PRIMEIRA LINHA");
                   PASSO(c, 1, Tarvo_UsaRelatorioGerencialMFD, nullptr);  // a null text is an empty line
+                  // All of a text: one command a printed line, broken at its line ends.
+                  const std::string longa(100, 'L');
+                  PASSO(c, 1, Tarvo_RelatorioGerencial, (longa + "\r\nSEGUNDA\\nTERCEIRA\n").c_str());
                   PASSO(c, 1, Tarvo_FechaRelatorioGerencial);
                   PASSO(c, 1, Tarvo_AcionaGaveta);
                   PASSO(c, 1, Tarvo_ReducaoZ, "", "");
@@ -265,12 +281,16 @@ TEST_P(AmbasFamilias, ReportsReadingsDrawerAndClock) {
               }),
               "");
     EXPECT_EQ(e->Comandos(),
-              (std::vector<std::string>{"151", "260" + Preenche("PRIMEIRA LINHA", largura),
-                                        "260" + std::string(largura, ' '), "21", std::string("240\x14P"),
-                                        "160", "17010110311299", "1800010001", "33"}));
+              (std::vector<std::string>{
+                  "151", "260" + Preenche("PRIMEIRA LINHA", largura), "260" + std::string(largura, ' '),
+                  "260" + std::string(largura, 'L'), "260" + std::string(largura, 'L'),
+                  "260" + Preenche(std::string(100 - 2 * largura, 'L'), largura),
+                  "260" + Preenche("SEGUNDA", largura), "260" + Preenche("TERCEIRA", largura), "21",
+                  std::string("240\x14P"), "160", "17010110311299", "1800010001", "33"}));
     const emulador::Impressora p = e->ImpressoraAtual();
     EXPECT_TRUE(p.gavetaAberta);
     EXPECT_NE(p.TextoFita().find("PRIMEIRA LINHA"), std::string::npos);
+    EXPECT_NE(p.TextoFita().find("TERCEIRA"), std::string::npos);
 }
 
 TEST_P(AmbasFamilias, EveryOtherCommandOfTheTableAnswers) {
@@ -305,6 +325,166 @@ TEST_P(AmbasFamilias, EveryOtherCommandOfTheTableAnswers) {
     EXPECT_EQ(p.contadores.cdc, 1);
     EXPECT_NE(p.TextoFita().find("VIA DO CLIENTE"), std::string::npos);
     EXPECT_EQ(p.dia.meioPagamento[0], 2100);
+}
+
+// Every export these printers serve, once, in the order a day takes them, against a printer
+// that varies what the protocol leaves open: each call's result and the value it hands back
+// ("" where it hands back none).
+TEST_P(AmbasFamilias, EveryExportOfTheCommandSetAnswersWithItsValue) {
+    Inicia(GetParam());
+    e->Altera([](emulador::Impressora& i) { i.gavetaAberta = false; });
+    using Chamada = std::function<std::string(teste::Cenario&, int&)>;
+    struct Linha {
+        const char* nome;
+        int resultado;
+        Chamada chama;
+        std::string valor;
+    };
+    static char b[4096];
+    // A call with no output, one that fills the buffer, one that fills an integer.
+    auto nada = [](auto f) -> Chamada {
+        return [f](teste::Cenario& c, int& r) { return r = f(c), std::string(); };
+    };
+    auto texto = [](const char* nome) -> Chamada {
+        return [nome](teste::Cenario& c, int& r) {
+            std::fill(std::begin(b), std::end(b), '\0');
+            r = c.t.Chama<int(char*)>(nome, b);
+            return std::string(b);
+        };
+    };
+    auto inteiro = [](const char* nome) -> Chamada {
+        return [nome](teste::Cenario& c, int& r) {
+            int v = -1;
+            r = c.t.Chama<int(int*)>(nome, &v);
+            return std::to_string(v);
+        };
+    };
+    auto sem0 = [](std::string v) { return v.erase(0, std::min(v.find_first_not_of('0'), v.size())); };
+    // A receipt of 20,00 with 1,00 on top, paid 10,00 by card and the rest in cash; its second
+    // item (6,00 less 0,50) cancelled; a receipt of 7,00 cancelled: 34,00 sold, 12,50
+    // cancelled, 0,50 of discount.
+    const std::vector<Linha> linhas = {
+        {"Tarvo_LeituraX", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_LeituraX); }), ""},
+        {"Tarvo_AbreCupom", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_AbreCupom, ""); }), ""},
+        {"Tarvo_VendeItem", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "2", 2, "10,00", "$", "0");
+         }),
+         ""},
+        {"Tarvo_VendeItem", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_VendeItem, "2", "FEIJAO", "FF", "Kg", "1,5", 3, "4,000", "$", "0,50");
+         }),
+         ""},
+        {"Tarvo_CancelaItemGenerico", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_CancelaItemGenerico, "2"); }), ""},
+        {"Tarvo_SubTotal", 1, texto("Tarvo_SubTotal"), "00000000002000"},
+        {"Tarvo_IniciaFechamentoCupom", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_IniciaFechamentoCupom, "A", "$", "1,00"); }), ""},
+        {"Tarvo_EfetuaFormaPagamento", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_EfetuaFormaPagamento, "Cartao Credito", "10,00");
+         }),
+         ""},
+        {"Tarvo_FechaCupom", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_FechaCupom, "Dinheiro", "", "", "", "", "VOLTE");
+         }),
+         ""},
+        {"Tarvo_NumeroCupom", 1, texto("Tarvo_NumeroCupom"), "000002"},
+        {"Tarvo_AbreComprovanteNaoFiscalVinculado", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_AbreComprovanteNaoFiscalVinculado, "", "", "");
+         }),
+         ""},
+        {"Tarvo_UsaComprovanteNaoFiscalVinculado", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_UsaComprovanteNaoFiscalVinculado, "VIA DO CLIENTE\nASSINATURA");
+         }),
+         ""},
+        {"Tarvo_FechaComprovanteNaoFiscalVinculado", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_FechaComprovanteNaoFiscalVinculado); }), ""},
+        {"Tarvo_AbreRelatorioGerencial", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_AbreRelatorioGerencial); }), ""},
+        {"Tarvo_RelatorioGerencial", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_RelatorioGerencial, "CAIXA ABERTO"); }), ""},
+        {"Tarvo_FechaRelatorioGerencial", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_FechaRelatorioGerencial); }), ""},
+        {"Tarvo_AbreRelatorioGerencialMFD", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_AbreRelatorioGerencialMFD, "1"); }), ""},
+        {"Tarvo_UsaRelatorioGerencialMFD", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_UsaRelatorioGerencialMFD, "TROCO CONFERIDO"); }),
+         ""},
+        {"Tarvo_FechaRelatorioGerencial", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_FechaRelatorioGerencial); }), ""},
+        {"Tarvo_Suprimento", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_Suprimento, "50,00", "0"); }), ""},
+        {"Tarvo_Sangria", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_Sangria, "20,00"); }), ""},
+        {"Tarvo_AcionaGaveta", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_AcionaGaveta); }), ""},
+        {"Tarvo_VerificaEstadoGaveta", 1, inteiro("Tarvo_VerificaEstadoGaveta"), "1"},
+        {"Tarvo_AbreCupomMFD", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_AbreCupomMFD, "", "", ""); }), ""},
+        {"Tarvo_VendeItem", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_VendeItem, "3", "PAO", "01", "I", "1", 2, "700", "$", "");
+         }),
+         ""},
+        {"Tarvo_FlagsFiscais", 1, inteiro("Tarvo_FlagsFiscais"), "1"},
+        {"Tarvo_CancelaCupom", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_CancelaCupom); }), ""},
+        {"Tarvo_Autenticacao", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_Autenticacao); }), ""},
+        {"Tarvo_Descontos", 1, texto("Tarvo_Descontos"), "00000000000050"},
+        {"Tarvo_Acrescimos", 1,
+         [&](teste::Cenario& c, int& r) { return sem0(texto("Tarvo_Acrescimos")(c, r)); }, "100"},
+        {"Tarvo_Cancelamentos", 1, texto("Tarvo_Cancelamentos"), "00000000001250"},
+        {"Tarvo_VendaBruta", 1, texto("Tarvo_VendaBruta"), "00000000003400"},
+        {"Tarvo_VendaLiquida", 1, texto("Tarvo_VendaLiquida"), "00000000002100"},
+        {"Tarvo_GrandeTotal", 1, texto("Tarvo_GrandeTotal"), "000000000000003400"},
+        {"Tarvo_NumeroReducoes", 1, texto("Tarvo_NumeroReducoes"), "0000"},
+        {"Tarvo_NumeroIntervencoes", 1, texto("Tarvo_NumeroIntervencoes"), "0001"},
+        {"Tarvo_NumeroCaixa", 1, texto("Tarvo_NumeroCaixa"), "0001"},
+        {"Tarvo_NumeroSerie", 1, texto("Tarvo_NumeroSerie"), "TV010500000000012345"},
+        {"Tarvo_VersaoFirmware", 1, texto("Tarvo_VersaoFirmware"), "01.00.05"},
+        {"Tarvo_RetornoAliquotas", 1, texto("Tarvo_RetornoAliquotas"),
+         "T1800T1200T0700S0500-0000-0000-0000-0000-0000-0000-0000-0000-0000-0000-0000-0000"},
+        {"Tarvo_VerificaFormasPagamento", 1,
+         [&](teste::Cenario& c, int& r) {
+             return texto("Tarvo_VerificaFormasPagamento")(c, r).substr(0, 48);
+         },
+         "Dinheiro        Cartao Credito  Cartao Debito   "},
+        {"Tarvo_VerificaModoOperacao", 1, texto("Tarvo_VerificaModoOperacao"), "1"},
+        {"Tarvo_VerificaSensorPoucoPapelMFD", 1, texto("Tarvo_VerificaSensorPoucoPapelMFD"), "0"},
+        {"Tarvo_DataHoraImpressora", 1,
+         [](teste::Cenario& c, int& r) {
+             char data[7] = {}, hora[7] = {};
+             r = CHAMA(c, Tarvo_DataHoraImpressora, data, hora);
+             return std::to_string(std::string(data).size()) + std::to_string(std::string(hora).size());
+         },
+         "66"},
+        {"Tarvo_DataMovimento", 1,
+         [&](teste::Cenario& c, int& r) {
+             return sem0(texto("Tarvo_DataMovimento")(c, r)).empty() ? "zeros" : "data";
+         },
+         "data"},
+        {"Tarvo_DataHoraReducao", 1, texto("Tarvo_DataHoraReducao"), "000000000000"},
+        {"Tarvo_ReducaoZ", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_ReducaoZ, "", ""); }), ""},
+        {"Tarvo_LeituraMemoriaFiscalData", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_LeituraMemoriaFiscalData, "01/01/2000", "31/12/2099", "");
+         }),
+         ""},
+        {"Tarvo_LeituraMemoriaFiscalReducao", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_LeituraMemoriaFiscalReducao, "1", "1", ""); }),
+         ""},
+    };
+    EXPECT_EQ(Roda([&](teste::Cenario& c) {
+                  for (const Linha& l : linhas) {
+                      int r = -99;
+                      const std::string valor = l.chama(c, r);
+                      c.Verifica(l.nome, l.resultado, r);
+                      if (valor != l.valor)
+                          c.Falha(std::string(l.nome) + ": [" + valor + "], esperado [" + l.valor + "]");
+                  }
+              }),
+              "");
+    const emulador::Impressora p = e->ImpressoraAtual();
+    const std::string fita = p.TextoFita();
+    for (const char* impresso :
+         {"ARROZ", "VOLTE", "VIA DO CLIENTE", "ASSINATURA", "CAIXA ABERTO", "TROCO CONFERIDO"})
+        EXPECT_NE(fita.find(impresso), std::string::npos) << impresso;
+    EXPECT_EQ(p.memoriaFiscal.size(), 1u);
+    EXPECT_EQ(p.contadores.cdc, 1);
 }
 
 TEST_F(Numerico, NetSalesAreGrossLessCancellationsAndDiscounts) {
@@ -485,6 +665,13 @@ TEST_P(AmbasFamilias, TextsThatAreNoNumberAreRefusedAndNothingIsSentNumbersFillT
                   PASSO(c, -2, Tarvo_VendeItem, "1", "A", "ZZ", "UN", "1", 2, "1,00", "$", "0");
                   PASSO(c, -2, Tarvo_Suprimento, "1\" X=\"1", "0");
                   PASSO(c, -2, Tarvo_FechaCupom, "-1", "", "", "", "", "OK");
+                  // An amount the call cannot do without, empty or blank.
+                  PASSO(c, -2, Tarvo_Sangria, "");
+                  PASSO(c, -2, Tarvo_Suprimento, " ", "0");
+                  PASSO(c, -2, Tarvo_EfetuaFormaPagamento, "1", "");
+                  PASSO(c, -2, Tarvo_VendeItem, "1", "A", "01", "UN", "1", 2, "", "$", "0");
+                  PASSO(c, -2, Tarvo_VendeItem, "1", "A", "01", "UN", "", 2, "1,00", "$", "0");
+                  Erro(c, -2, "Parametro invalido: Quantidade");
                   CHAMA(c, Tarvo_EfetuaFormaPagamento, "1", "1.234,56");
                   CHAMA(c, Tarvo_CancelaItemGenerico, " 7 ");
               }),
