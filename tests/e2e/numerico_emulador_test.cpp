@@ -13,6 +13,7 @@
 
 #include "comum/ambiente.h"
 #include "comum/cenario.h"
+#include "emulador/emulador.h"
 #include "emulador/numerico.h"
 
 namespace {
@@ -485,6 +486,72 @@ TEST_P(AmbasFamilias, EveryExportOfTheCommandSetAnswersWithItsValue) {
         EXPECT_NE(fita.find(impresso), std::string::npos) << impresso;
     EXPECT_EQ(p.memoriaFiscal.size(), 1u);
     EXPECT_EQ(p.contadores.cdc, 1);
+}
+
+// The same sale, payment and report on every fiscal family: the named-parameter printer
+// (family 0) and both numeric-code ones. Each number of the caller's means one thing: the
+// printer sells the same quantities at the same prices and takes the same totals.
+class TresFamilias : public Numerico, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Familias, TresFamilias, ::testing::Values(0, 1, 2));
+
+TEST_P(TresFamilias, TheSameCallsSellTheSameQuantitiesPricesAndTotals) {
+    const int familia = GetParam();
+    std::unique_ptr<emulador::Emulador> e0;
+    if (familia == 0) {
+        e0 = std::make_unique<emulador::Emulador>();
+        ASSERT_TRUE(e0->Inicia(dev.Caminho(), "COM1")) << e0->Erro();
+        teste::EscreveArquivo(home / "TARVO.INI",
+                              std::string("[Sistema]\r\nPorta=COM1\r\nTimeOutComandos=5\r\n"));
+    } else {
+        Inicia(familia);
+    }
+    EXPECT_EQ(Roda([](teste::Cenario& c) {
+                  PASSO(c, 1, Tarvo_Sangria, "12,5");
+                  PASSO(c, 1, Tarvo_AbreRelatorioGerencial);
+                  PASSO(c, 1, Tarvo_RelatorioGerencial, "FECHAMENTO\nCAIXA 01");
+                  PASSO(c, 1, Tarvo_FechaRelatorioGerencial);
+                  PASSO(c, 1, Tarvo_AbreCupom, "");
+                  PASSO(c, 1, Tarvo_VendeItem, "1", "ARROZ", "FF", "UN", "1", 2, "10,00", "$", "0");
+                  PASSO(c, 1, Tarvo_VendeItem, "2", "QUEIJO", "FF", "Kg", "2", 2, "5,00", "$", "0");
+                  PASSO(c, 1, Tarvo_VendeItem, "3", "PILHA", "FF", "I", "3", 2, "250", "$", "0,50");
+                  PASSO(c, 1, Tarvo_VendeItem, "4", "PRESUNTO", "FF", "Kg", "1,5", 3, "39,900", "$", "");
+                  PASSO(c, 1, Tarvo_VendeItem, "5", "BALA", "FF", "Un", "0,5", 2, "10,5", "$", "0");
+                  PASSO(c, 1, Tarvo_IniciaFechamentoCupom, "D", "$", "0,10");
+                  PASSO(c, 1, Tarvo_EfetuaFormaPagamento, "Cartao Credito", "50,00");
+                  PASSO(c, 1, Tarvo_EfetuaFormaPagamento, "Dinheiro", "45");
+                  PASSO(c, 1, Tarvo_EfetuaFormaPagamento, "dinheiro", "42,00");
+                  PASSO(c, 1, Tarvo_TerminaFechamentoCupom, "OBRIGADO");
+              }),
+              "");
+    const emulador::Impressora p = familia == 0 ? e0->Impressora() : e->ImpressoraAtual();
+    const emulador::DocumentoAberto& d = p.ultimo.doc;  // the receipt
+    struct Item {
+        std::int64_t quantidade, preco, valor, desconto;
+    } const esperados[] = {
+        {1000, 10000, 1000, 0},  // 1 at 10,00
+        {2000, 5000, 1000, 0},   // 2 kg at 5,00
+        {3000, 2500, 750, 50},   // 3 at 2,50 (digits count cents), 0,50 off
+        {1500, 39900, 5985, 0},  // 1,5 kg at 39,900
+        {500, 10500, 525, 0},    // 0,5 at 10,50
+    };
+    ASSERT_EQ(d.itens.size(), std::size(esperados));
+    for (std::size_t i = 0; i < d.itens.size(); ++i) {
+        EXPECT_EQ(d.itens[i].quantidade, esperados[i].quantidade) << "item " << i + 1;
+        EXPECT_EQ(d.itens[i].preco, esperados[i].preco) << "item " << i + 1;
+        EXPECT_EQ(d.itens[i].valor, esperados[i].valor) << "item " << i + 1;
+        EXPECT_EQ(d.itens[i].desconto, esperados[i].desconto) << "item " << i + 1;
+    }
+    EXPECT_EQ(d.Total(), 1000 + 1000 + 700 + 5985 + 525 - 10);
+    ASSERT_EQ(d.pagamentos.size(), 3u);
+    EXPECT_EQ(d.pagamentos[0].nome, "Cartao Credito");
+    EXPECT_EQ(d.pagamentos[0].valor, 5000);
+    EXPECT_EQ(d.pagamentos[1].valor, 45);  // digits alone count cents
+    EXPECT_EQ(d.pagamentos[2].valor, 4200);
+    EXPECT_EQ(p.dia.meioPagamento[0], 5000);
+    EXPECT_EQ(p.dia.naoFiscal[1], 1250);  // the cash-out
+    const std::string fita = p.TextoFita();
+    for (const char* impresso : {"OBRIGADO", "FECHAMENTO", "CAIXA 01"})
+        EXPECT_NE(fita.find(impresso), std::string::npos) << impresso;
 }
 
 TEST_F(Numerico, NetSalesAreGrossLessCancellationsAndDiscounts) {
