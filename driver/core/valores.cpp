@@ -18,16 +18,6 @@ bool SoDigitos(std::string_view t) {
     return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// A whole part written with thousands dots: one to three digits, then groups of a dot and
-// three digits ("1.234.567").
-bool ComMilhares(std::string_view t) {
-    const std::size_t primeiro = t.find('.');
-    if (primeiro == 0 || primeiro > 3 || !SoDigitos(t.substr(0, primeiro))) return false;
-    for (std::size_t i = primeiro; i < t.size(); i += 4)
-        if (t[i] != '.' || i + 4 > t.size() || !SoDigitos(t.substr(i + 1, 3))) return false;
-    return true;
-}
-
 struct Partes {
     std::string inteiro, fracao;
     bool separador = false;
@@ -39,7 +29,7 @@ std::optional<Partes> Separa(std::string_view t) {
     std::size_t sep = t.find(',');
     if (sep != std::string_view::npos) {
         const std::string_view inteiro = t.substr(0, sep);
-        if (!inteiro.empty() && !SoDigitos(inteiro) && !ComMilhares(inteiro)) return std::nullopt;
+        if (!inteiro.empty() && !SoDigitos(inteiro) && !MilharesComPontos(inteiro)) return std::nullopt;
         p.inteiro = SomenteNumeros(std::string(inteiro));
     } else {
         sep = t.find('.');
@@ -98,6 +88,14 @@ std::int64_t Le(const std::string& texto, int casas, const char* parametro, bool
 }
 
 }  // namespace
+
+bool MilharesComPontos(std::string_view t) {
+    const std::size_t primeiro = t.find('.');
+    if (primeiro == 0 || primeiro > 3 || !SoDigitos(t.substr(0, primeiro))) return false;
+    for (std::size_t i = primeiro; i < t.size(); i += 4)
+        if (t[i] != '.' || i + 4 > t.size() || !SoDigitos(t.substr(i + 1, 3))) return false;
+    return true;
+}
 
 std::int64_t LeValor(const std::string& texto, int casas, const char* parametro, bool exigido) {
     return Le(texto, casas, parametro, exigido, false);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tarvo {
 
@@ -25,6 +26,10 @@ std::int64_t LeValor(const std::string& texto, int casas, const char* parametro,
 // A quantity in thousandths. Digits alone are whole units, or thousandths when
 // `digitosSaoMilesimos` (the sale's quantity type "F"). An empty text is refused.
 std::int64_t LeQuantidade(const std::string& texto, const char* parametro, bool digitosSaoMilesimos = false);
+
+// A whole part written with thousands dots: one to three digits, then groups of a dot and
+// three digits ("1.234.567").
+bool MilharesComPontos(std::string_view texto);
 
 // A number of `casas` (two or three) places as the printers and the fiscal files write it: 1050 with two
 // places is "10,50", 7 with three is "0,007".

@@ -612,6 +612,21 @@ TEST_F(Numerico, SilenceIsACommunicationFailureAfterTenSecondsWithoutSpinning) {
               "");
 }
 
+// The port's opening in the log, as on every printer line: the banner, then the line that
+// names the device and the speed, opened or not.
+TEST_F(Numerico, ThePortsOpeningIsLoggedInTheLinesOfEveryPrinterLine) {
+    Inicia(1, "Homologar=1\r\n");
+    EXPECT_EQ(Roda([](teste::Cenario& c) { PASSO(c, 1, Tarvo_LeituraX); }), "");
+    teste::EscreveArquivo(home / "TARVO.INI",
+                          "[Sistema]\r\nPorta=COM7\r\nModeloImp=TARVO_LISKO\r\nHomologar=1\r\nBAUD=9600\r\n");
+    EXPECT_EQ(Roda([](teste::Cenario& c) { PASSO(c, -5, Tarvo_LeituraX); }), "");
+    const std::string log = teste::LeArquivo(atual / "LOG.DAT");
+    for (const char* linha :
+         {"---------------[1.0.0.22]------------", "=><<Porta (\\\\.\\COM1)(", ") Aberta com sucesso>>",
+          "=><<Falha na Abertura da Porta (\\\\.\\COM7) a 9600"})
+        EXPECT_NE(log.find(linha), std::string::npos) << linha << "\n" << log;
+}
+
 TEST_F(Numerico, AMissingPortFailsAtOnce) {
     Inicia(2);
     teste::EscreveArquivo(home / "TARVO.INI", "[Sistema]\r\nPorta=COM7\r\nModeloImp=TARVO_SARTO\r\n");

@@ -20,7 +20,7 @@ constexpr int kRegistradorSubtotal = 100;
 int EmiteItemNaoFiscal(const std::string& totalizador, const std::string& valor) {
     return EnviaComandoTxt("EmiteItemNaoFiscal",
                            "CodNaoFiscal=" + NumeroExigido(totalizador, "CodNaoFiscal") +
-                               " Valor=" + ValorDecimal(valor, 2, "Valor", true));
+                               " Valor=" + ValorDecimal(valor, 2, "Valor", false));
 }
 
 // A non-fiscal receipt in one call. Every step runs so that no document stays open. The
