@@ -65,7 +65,8 @@ int CodigoForma(const std::string& forma, std::string& campo) {
     const int dinheiro = Config().Dinheiro;
     const std::string t = Apara(forma);
     // A signed number is no form, nor a name to look for.
-    if (t.size() > 1 && (t[0] == '-' || t[0] == '+') && t.find_first_not_of("0123456789", 1) == std::string::npos)
+    if (t.size() > 1 && (t[0] == '-' || t[0] == '+') &&
+        t.find_first_not_of("0123456789", 1) == std::string::npos)
         throw TextoRecusado("Parametro invalido: FormaPagamento");
     std::int64_t codigo = dinheiro;
     if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) {
