@@ -101,6 +101,10 @@ std::int64_t LeValor(const std::string& texto, int casas, const char* parametro,
     return Le(texto, casas, parametro, exigido, false);
 }
 
+std::int64_t LeValorCompletado(const std::string& texto, int casas, const char* parametro, bool exigido) {
+    return Le(texto, casas, parametro, exigido, true);
+}
+
 std::int64_t LeQuantidade(const std::string& texto, const char* parametro, bool digitosSaoMilesimos) {
     return Le(texto, 3, parametro, true, !digitosSaoMilesimos);
 }

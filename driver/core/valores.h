@@ -6,7 +6,10 @@
 //     before a comma) is the number as written, its places completed: "10,5" is 10,50 as an
 //     amount, "1,5" is 1,500 as a quantity.
 //   - A text of digits alone counts the smallest unit of an amount: "1050" is 10,50 (and
-//     1,050 as a three-place price); of a quantity it counts whole units: "2" is 2,000.
+//     1,050 as a three-place price); of a quantity it counts whole units: "2" is 2,000. The
+//     sale's item discount and the department sale's price, surcharge and discount complete
+//     the places of what the caller wrote, so their digits alone are whole units too: a
+//     discount "10" is 10,00 (or 10,00 %).
 //   - Blanks around the number are dropped; a sign, a second separator, a letter, more places
 //     than the value holds (other than zeros: "1,230" is 1,23) or more than 14 significant
 //     digits refuse the call (-2, "Parametro invalido: <parameter>", nothing sent), and so
@@ -22,6 +25,11 @@ namespace tarvo {
 // An amount, a unit price or a percentage with `casas` places, in units of its last place
 // (10,50 with two places is 1050). An empty text is 0 unless `exigido`.
 std::int64_t LeValor(const std::string& texto, int casas, const char* parametro, bool exigido);
+
+// An amount whose digits alone count whole units ("10" is 10,00 with two places): the
+// arguments whose places are completed from what the caller wrote. An empty text is 0
+// unless `exigido`.
+std::int64_t LeValorCompletado(const std::string& texto, int casas, const char* parametro, bool exigido);
 
 // A quantity in thousandths. Digits alone are whole units, or thousandths when
 // `digitosSaoMilesimos` (the sale's quantity type "F"). An empty text is refused.

@@ -121,7 +121,7 @@ TEST_F(Documentos, APercentageRateIsRetriedWithoutIcmsAfter8005AndTheDiscountFol
                      if (c == "VendeItem" && par.rfind("AliquotaICMS=true", 0) == 0) return 8005;
                      return std::nullopt;
                  });
-    EXPECT_EQ(Tarvo_VendeItem("7", "SERVICO", "500", "I", "1", 2, "1000", "%", "10,00"), 1);
+    EXPECT_EQ(Tarvo_VendeItem("7", "SERVICO", "500", "I", "1", 2, "1000", "%", "10"), 1);
     EXPECT_EQ(
         p.Comandos(),
         (std::vector<std::string>{
@@ -162,8 +162,8 @@ TEST_F(Documentos, ADepartmentSaleNamesItsMeasureAndGivesOneDiscountOrSurcharge)
     Carrega();
     Impressora p(dev.Caminho());
     EXPECT_EQ(Tarvo_VendeItemDepartamento("9", "QUEIJO", "II", "32,5", "0,75", "1,00", "0,50", "3", "Kg"), 1);
-    EXPECT_EQ(Tarvo_VendeItemDepartamento("8", "PILHA", "II", "2,000", "2", "1,00", "0", " ", ""), 1);
-    EXPECT_EQ(Tarvo_VendeItemDepartamento("7", "FIO", "II", "2,00", "2", "0", "0", "", "Metro"), 1);
+    EXPECT_EQ(Tarvo_VendeItemDepartamento("8", "PILHA", "II", "2", "2", "1,00", "0", " ", ""), 1);
+    EXPECT_EQ(Tarvo_VendeItemDepartamento("7", "FIO", "II", "2", "2", "0", "0", "", "Metro"), 1);
     const std::string nome =
         "QUEIJO" + std::string(24, ' ') + "Peso (Kg)    X    Preco(R$/Kg)            Valor";
     EXPECT_EQ(p.Comandos(),
@@ -182,8 +182,8 @@ TEST_F(Documentos, ADepartmentSaleNamesItsMeasureAndGivesOneDiscountOrSurcharge)
 TEST_F(Documentos, NoCallerTextCanEndItsValueEarly) {
     Carrega();
     Impressora p(dev.Caminho());
-    EXPECT_EQ(
-        Tarvo_VendeItemDepartamento("1\" CodAliquota=\"9", "TV 32\"", "II", "1,0", "1", "0", "0", "", ""), 1);
+    EXPECT_EQ(Tarvo_VendeItemDepartamento("1\" CodAliquota=\"9", "TV 32\"", "II", "1", "1", "0", "0", "", ""),
+              1);
     EXPECT_EQ(Tarvo_UsaComprovanteNaoFiscalVinculado("VIA \"CLIENTE\""), 1);
     EXPECT_EQ(p.Comandos(),
               (std::vector<std::string>{

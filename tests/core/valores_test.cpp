@@ -23,6 +23,13 @@ std::int64_t Valor(const std::string& t, int casas, bool exigido = true) {
         return kRecusado;
     }
 }
+std::int64_t Completado(const std::string& t) {
+    try {
+        return LeValorCompletado(t, 2, "V", true);
+    } catch (const TextoRecusado&) {
+        return kRecusado;
+    }
+}
 std::int64_t Quantidade(const std::string& t, bool milesimos = false) {
     try {
         return LeQuantidade(t, "Q", milesimos);
@@ -34,37 +41,38 @@ std::int64_t Quantidade(const std::string& t, bool milesimos = false) {
 TEST(Valores, EachWrittenFormCountsOneThing) {
     struct Caso {
         const char* texto;
-        std::int64_t duasCasas, tresCasas, quantidade, milesimos;
+        std::int64_t duasCasas, tresCasas, quantidade, milesimos, completado;
     } casos[] = {
-        {"10,5", 1050, 10500, 10500, 10500},
-        {"10.5", 1050, 10500, 10500, 10500},
-        {"1050", 1050, 1050, 1050000, 1050},
-        {"1,5", 150, 1500, 1500, 1500},
-        {" 2 ", 2, 2, 2000, 2},
-        {"0,45", 45, 450, 450, 450},
-        {"1.234,56", 123456, 1234560, 1234560, 1234560},
-        {"1,230", 123, 1230, 1230, 1230},  // a zero in a place the amount lacks
-        {"1,235", kRecusado, 1235, 1235, 1235},
-        {"1,2345", kRecusado, kRecusado, kRecusado, kRecusado},
-        {"10,", 1000, 10000, 10000, 10000},
-        {",5", 50, 500, 500, 500},
-        {"00000000000000000000012,34", 1234, 12340, 12340, 12340},
-        {"99999999999999", 99999999999999, 99999999999999, kRecusado, 99999999999999},
-        {"100000000000000", kRecusado, kRecusado, kRecusado, kRecusado},
-        {"-5", kRecusado, kRecusado, kRecusado, kRecusado},
-        {"+5", kRecusado, kRecusado, kRecusado, kRecusado},
-        {"1,2,3", kRecusado, kRecusado, kRecusado, kRecusado},
-        {"1.234.5", kRecusado, kRecusado, kRecusado, kRecusado},
-        {"12.34,5", kRecusado, kRecusado, kRecusado, kRecusado},
-        {"abc", kRecusado, kRecusado, kRecusado, kRecusado},
-        {"1\" X=\"1", kRecusado, kRecusado, kRecusado, kRecusado},
-        {",", kRecusado, kRecusado, kRecusado, kRecusado},
+        {"10,5", 1050, 10500, 10500, 10500, 1050},
+        {"10.5", 1050, 10500, 10500, 10500, 1050},
+        {"1050", 1050, 1050, 1050000, 1050, 105000},
+        {"1,5", 150, 1500, 1500, 1500, 150},
+        {" 2 ", 2, 2, 2000, 2, 200},
+        {"0,45", 45, 450, 450, 450, 45},
+        {"1.234,56", 123456, 1234560, 1234560, 1234560, 123456},
+        {"1,230", 123, 1230, 1230, 1230, 123},  // a zero in a place the amount lacks
+        {"1,235", kRecusado, 1235, 1235, 1235, kRecusado},
+        {"1,2345", kRecusado, kRecusado, kRecusado, kRecusado, kRecusado},
+        {"10,", 1000, 10000, 10000, 10000, 1000},
+        {",5", 50, 500, 500, 500, 50},
+        {"00000000000000000000012,34", 1234, 12340, 12340, 12340, 1234},
+        {"99999999999999", 99999999999999, 99999999999999, kRecusado, 99999999999999, kRecusado},
+        {"100000000000000", kRecusado, kRecusado, kRecusado, kRecusado, kRecusado},
+        {"-5", kRecusado, kRecusado, kRecusado, kRecusado, kRecusado},
+        {"+5", kRecusado, kRecusado, kRecusado, kRecusado, kRecusado},
+        {"1,2,3", kRecusado, kRecusado, kRecusado, kRecusado, kRecusado},
+        {"1.234.5", kRecusado, kRecusado, kRecusado, kRecusado, kRecusado},
+        {"12.34,5", kRecusado, kRecusado, kRecusado, kRecusado, kRecusado},
+        {"abc", kRecusado, kRecusado, kRecusado, kRecusado, kRecusado},
+        {"1\" X=\"1", kRecusado, kRecusado, kRecusado, kRecusado, kRecusado},
+        {",", kRecusado, kRecusado, kRecusado, kRecusado, kRecusado},
     };
     for (const Caso& c : casos) {
         EXPECT_EQ(Valor(c.texto, 2), c.duasCasas) << c.texto;
         EXPECT_EQ(Valor(c.texto, 3), c.tresCasas) << c.texto;
         EXPECT_EQ(Quantidade(c.texto), c.quantidade) << c.texto;
         EXPECT_EQ(Quantidade(c.texto, true), c.milesimos) << c.texto;
+        EXPECT_EQ(Completado(c.texto), c.completado) << c.texto;
     }
 }
 

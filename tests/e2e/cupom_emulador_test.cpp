@@ -43,7 +43,7 @@ TEST_F(CupomEmulador, AWholeReceipt) {
         // 18 % by percentage, two units, a discount of 1,00.
         PASSO(c, 1, Tarvo_VendeItem, "7891000100103", "ARROZ 5KG", "1800", "I", "2", 2, "1990", "$", "1,00");
         // Rate slot 01 (12 %), 0,745 kg at 32,900 a kilo, a discount of 10 %.
-        PASSO(c, 1, Tarvo_VendeItem, "2", "QUEIJO \"MINAS\"", "01", "Kg", "0,745", 3, "32900", "%", "10,00");
+        PASSO(c, 1, Tarvo_VendeItem, "2", "QUEIJO \"MINAS\"", "01", "Kg", "0,745", 3, "32900", "%", "10");
         // 5 % is a service rate: refused as ICMS (8005), sold again without ICMS.
         PASSO(c, 1, Tarvo_VendeItem, "3", "SERVICO", "500", "I", "1", 2, "1500", "$", "0");
         PASSO(c, 1, Tarvo_VendeItem, "4", "PILHA", "FF", "I", "3", 2, "250", "$", "0");

@@ -515,7 +515,7 @@ TEST_P(TresFamilias, TheSameCallsSellTheSameQuantitiesPricesAndTotals) {
                   PASSO(c, 1, Tarvo_VendeItem, "2", "QUEIJO", "FF", "Kg", "2", 2, "5,00", "$", "0");
                   PASSO(c, 1, Tarvo_VendeItem, "3", "PILHA", "FF", "I", "3", 2, "250", "$", "0,50");
                   PASSO(c, 1, Tarvo_VendeItem, "4", "PRESUNTO", "FF", "Kg", "1,5", 3, "39,900", "$", "");
-                  PASSO(c, 1, Tarvo_VendeItem, "5", "BALA", "FF", "Un", "0,5", 2, "10,5", "$", "0");
+                  PASSO(c, 1, Tarvo_VendeItem, "5", "BALA", "FF", "Un", "0,5", 2, "10,5", "$", "1");
                   PASSO(c, 1, Tarvo_IniciaFechamentoCupom, "D", "$", "0,10");
                   PASSO(c, 1, Tarvo_EfetuaFormaPagamento, "Cartao Credito", "50,00");
                   PASSO(c, 1, Tarvo_EfetuaFormaPagamento, "Dinheiro", "45");
@@ -532,7 +532,7 @@ TEST_P(TresFamilias, TheSameCallsSellTheSameQuantitiesPricesAndTotals) {
         {2000, 5000, 1000, 0},   // 2 kg at 5,00
         {3000, 2500, 750, 50},   // 3 at 2,50 (digits count cents), 0,50 off
         {1500, 39900, 5985, 0},  // 1,5 kg at 39,900
-        {500, 10500, 525, 0},    // 0,5 at 10,50
+        {500, 10500, 525, 100},  // 0,5 at 10,50, 1,00 off (a discount's digits are whole units)
     };
     ASSERT_EQ(d.itens.size(), std::size(esperados));
     for (std::size_t i = 0; i < d.itens.size(); ++i) {
@@ -541,7 +541,7 @@ TEST_P(TresFamilias, TheSameCallsSellTheSameQuantitiesPricesAndTotals) {
         EXPECT_EQ(d.itens[i].valor, esperados[i].valor) << "item " << i + 1;
         EXPECT_EQ(d.itens[i].desconto, esperados[i].desconto) << "item " << i + 1;
     }
-    EXPECT_EQ(d.Total(), 1000 + 1000 + 700 + 5985 + 525 - 10);
+    EXPECT_EQ(d.Total(), 1000 + 1000 + 700 + 5985 + 425 - 10);
     ASSERT_EQ(d.pagamentos.size(), 3u);
     EXPECT_EQ(d.pagamentos[0].nome, "Cartao Credito");
     EXPECT_EQ(d.pagamentos[0].valor, 5000);

@@ -142,7 +142,7 @@ int Tarvo_VendeItem(const char* codigo, const char* descricao, const char* aliqu
                                                  : LeQuantidade(T(quantidade), "Quantidade");
     const std::string unidade = tipo == "I" ? std::string("Un") : T(tipoQuantidade);
     std::int64_t valorPreco = LeValor(T(valorUnitario), casasDecimais == 3 ? 3 : 2, "ValorUnitario", true);
-    const std::int64_t valorDesconto = LeValor(T(desconto), 2, "Desconto", false);
+    const std::int64_t valorDesconto = LeValorCompletado(T(desconto), 2, "Desconto", false);
     std::optional<std::string> qtd = CampoNumero(milesimos, f2 ? 7 : 6);
     if (!qtd) return RecusaCampo(Falha::QuantidadeInvalida);
     // Three places in the price only where the family can say so (family 2's marker "H");

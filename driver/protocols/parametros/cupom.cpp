@@ -151,7 +151,7 @@ int Tarvo_VendeItem(const char* codigo, const char* descricao, const char* aliqu
                                        ? LeQuantidade(SomenteNumeros(TextoArg(quantidade)), "Quantidade")
                                    : tipo == "F" ? LeQuantidade(TextoArg(quantidade), "Quantidade", true)
                                                  : LeQuantidade(TextoArg(quantidade), "Quantidade");
-    const std::int64_t valorDesconto = LeValor(TextoArg(desconto), 2, "Desconto", false);
+    const std::int64_t valorDesconto = LeValorCompletado(TextoArg(desconto), 2, "Desconto", false);
     std::string nome = TextoArg(descricao);
     DescricaoAumentada(nome);
     bool percentual = false;
@@ -183,10 +183,11 @@ int Tarvo_VendeItemDepartamento(const char* codigo, const char* descricao, const
     bool percentual = false;
     const std::string parteAliquota = ParteAliquota(TextoArg(aliquota), percentual);
     const std::string codDepartamento = NumeroDoChamador(TextoArg(departamento), "CodDepartamento");
-    const std::string preco = ValorDecimal(TextoArg(valorUnitario), 3, "PrecoUnitario", true);
+    const std::string preco =
+        TextoDecimal(LeValorCompletado(TextoArg(valorUnitario), 3, "PrecoUnitario", true), 3);
     const std::string qtd = TextoDecimal(LeQuantidade(TextoArg(quantidade), "Quantidade"), 3);
-    const std::int64_t valorAcrescimo = LeValor(TextoArg(acrescimo), 2, "Acrescimo", false);
-    const std::int64_t valorDesconto = LeValor(TextoArg(desconto), 2, "Desconto", false);
+    const std::int64_t valorAcrescimo = LeValorCompletado(TextoArg(acrescimo), 2, "Acrescimo", false);
+    const std::int64_t valorDesconto = LeValorCompletado(TextoArg(desconto), 2, "Desconto", false);
     int r = AtualizaImpostoCampanha(true);
     if (r != 1) return r;
 
