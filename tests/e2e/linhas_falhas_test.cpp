@@ -80,15 +80,17 @@ const Linha kLinhas[] = {
          const std::size_t f = t.find('\x03');
          return f == std::string::npos ? f : f + 1;
      },
+     // The status reading: its value has a width of its own (a counter's has the printer's,
+     // where a stray digit is a digit). "A" is normal mode off, "B" on.
      [](const std::string&, char v, bool estranho, bool alheia) {
-         std::string valor = v == 'A' ? "000111" : "000222";
+         std::string valor = v == 'A' ? "0800000000" : "0000000000";
          if (estranho) valor.insert(2, "7");
          // Another request's: the clock reading's reply.
-         return std::string("\x02") + (alheia ? "S3300131220261005" : "S3400" + valor) + "\x03";
+         return std::string("\x02") + (alheia ? "S3300131220261005" : "S3200" + valor) + "\x03";
      },
      [](teste::Tarvo& t) {
          char b[64] = {};
-         const int r = t.Chama<int(char*)>("Tarvo_NumeroCupom", b);
+         const int r = t.Chama<int(char*)>("Tarvo_VerificaModoOperacao", b);
          return std::to_string(r) + (r == 1 ? std::string(":") + b : "");
      }},
     {"NaoFiscal", "TARVO_KELT_SERIAL",
@@ -276,10 +278,11 @@ TEST_P(Falhas, EveryLineGetsItsOwnReplyOrFails) {
     // the reply "B", 2 for "A".
     const bool naoFiscal = std::string(linha.nome) == "NaoFiscal";
     const bool balanca = std::string(linha.nome) == "Balanca";
-    const std::string falha = "0", propria = naoFiscal                               ? "1"
-                                             : balanca                               ? "1:00222"
-                                             : linha.nome == std::string("Numerica") ? "1:000222"
-                                                                                     : "1:ValorInteiro=22";
+    const bool numerica = std::string(linha.nome) == "Numerica";
+    const std::string falha = "0", propria = naoFiscal  ? "1"
+                                             : balanca  ? "1:00222"
+                                             : numerica ? "1:1"
+                                                        : "1:ValorInteiro=22";
     struct Fileira {
         const char* falta;
         Modo modo;
@@ -294,7 +297,8 @@ TEST_P(Falhas, EveryLineGetsItsOwnReplyOrFails) {
         {"noise", Modo::Ruido, naoFiscal ? falha : propria, propria},
         {"babble", Modo::Tagarela, falha, propria},
         // Two weights in one answer: the scale's next try gets them again and takes the last.
-        {"another request's reply", Modo::Alheia, naoFiscal ? falha : propria, propria},
+        // A numeric-code reply names no command: two replies to one request are no reply.
+        {"another request's reply", Modo::Alheia, naoFiscal || numerica ? falha : propria, propria},
         {"device gone", Modo::Some, falha, "-5"},
     };
 
