@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -366,7 +367,8 @@ QWidget* TfrmVintaro::MontaInformacoes() {
 void TfrmVintaro::CarregaImagemGrupo(int n, Imagem qual) {
     const Grupo& g = GrupoMenu(n);
     if (qual == Imagem::Titulo) {
-        tituloOperacao_->setPixmap(CarregaImagem(ArquivoImagem(n, qual), U(g.nome), kTamanhoTitulo));
+        imagemTitulo_ = CarregaImagem(ArquivoImagem(n, qual), U(g.nome), kTamanhoTitulo);
+        MostraTitulo();
     } else {
         grupos_[static_cast<std::size_t>(n - 1)]->setPixmap(
             CarregaImagem(ArquivoImagem(n, qual), U(g.nome), kTamanhoBotao));
@@ -450,7 +452,28 @@ void TfrmVintaro::MostraClienteDireita(bool visivel) {
 void TfrmVintaro::resizeEvent(QResizeEvent* evento) {
     QMainWindow::resizeEvent(evento);
     const int largura = std::clamp(width() / 4, kColunaMinima, kColunaMaxima);
-    if (coluna_->width() != largura) coluna_->setFixedWidth(largura);
+    if (coluna_->width() == largura) return;
+    coluna_->setFixedWidth(largura);
+    MostraTitulo();
+}
+
+void TfrmVintaro::MostraTitulo() {
+    // A column wider than the picture goes on with the picture's last column of pixels, so
+    // that its strip and the line below it reach the column's edge.
+    const int largura = std::max(coluna_->maximumWidth() < QWIDGETSIZE_MAX ? coluna_->maximumWidth() : 0,
+                                 imagemTitulo_.width());
+    if (largura <= imagemTitulo_.width()) {
+        tituloOperacao_->setPixmap(imagemTitulo_);
+        return;
+    }
+    QPixmap estendida(largura, imagemTitulo_.height());
+    QPainter p(&estendida);
+    p.drawPixmap(0, 0, imagemTitulo_);
+    const int ultima = imagemTitulo_.width() - 1;
+    p.drawPixmap(QRect(imagemTitulo_.width(), 0, largura - imagemTitulo_.width(), imagemTitulo_.height()),
+                 imagemTitulo_, QRect(ultima, 0, 1, imagemTitulo_.height()));
+    p.end();
+    tituloOperacao_->setPixmap(estendida);
 }
 
 void TfrmVintaro::InvalidaMenu() {

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <array>
 #include <string>
@@ -113,6 +114,7 @@ class TfrmVintaro : public QMainWindow {
     void PreencheOpcoes();
     void AjustaAlturaOpcoes();
     void CarregaImagemGrupo(int n, Imagem qual);
+    void MostraTitulo();
     void AtualizaMenu();
     // Shows or hides the right-hand panel; the operator log moves out of its way.
     void MostraClienteDireita(bool visivel);
@@ -164,6 +166,7 @@ class TfrmVintaro : public QMainWindow {
     // Controls.
     std::array<TImage*, kNumeroGrupos> grupos_{};
     QLabel* tituloOperacao_ = nullptr;
+    QPixmap imagemTitulo_;
     QListWidget* opcoes_ = nullptr;
     QWidget* menu_ = nullptr;
     QWidget* coluna_ = nullptr;

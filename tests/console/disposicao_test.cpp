@@ -166,13 +166,28 @@ QStringList Defeitos(QWidget* raiz) {
                 cortado(w, t, precisa, std::min(rotulo.width(), g->width() - rotulo.left()));
         }
         if (auto* b = qobject_cast<QTabBar*>(w)) {
-            const int folga = b->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, b);
+            // A caption may be drawn on two lines: what counts is the room the style gives it.
             for (int i = 0; i < b->count(); ++i) {
+                QStyleOptionTab o;
+                o.initFrom(b);
+                o.rect = b->tabRect(i);
+                o.text = b->tabText(i);
+                o.shape = b->shape();
                 const QString t = Visivel(b->tabText(i), true);
-                const QRect r = b->tabRect(i);
-                const int tem = std::min(r.right(), b->width() - 1) - std::max(r.left(), 0) + 1 - folga;
-                const int precisa = QFontMetrics(b->font()).horizontalAdvance(t);
-                if (precisa > tem) cortado(w, t, precisa, tem);
+                if (!b->rect().contains(o.rect)) {
+                    d << QStringLiteral("%1: tab \"%2\" outside the tab bar").arg(Nome(w), t);
+                    continue;
+                }
+                const QRect texto = b->style()->subElementRect(QStyle::SE_TabBarTabText, &o, b);
+                const QRect precisa = QFontMetrics(b->font()).boundingRect(
+                    QRect(0, 0, texto.width(), INT_MAX), Qt::TextWordWrap, t);
+                if (precisa.width() > texto.width() || precisa.height() > texto.height())
+                    d << QStringLiteral("%1: \"%2\" needs %3x%4 px, has %5x%6")
+                             .arg(Nome(w), t)
+                             .arg(precisa.width())
+                             .arg(precisa.height())
+                             .arg(texto.width())
+                             .arg(texto.height());
             }
         }
         if (auto* h = qobject_cast<QHeaderView*>(w); h && h->orientation() == Qt::Horizontal) {
@@ -299,6 +314,13 @@ TEST_F(Disposicao, EveryFormFitsTheScreenWithNothingCut) {
             SCOPED_TRACE("page " + std::to_string(p));
             const QStringList d = Defeitos(janela.get());
             EXPECT_TRUE(d.isEmpty()) << d.join('\n').toStdString();
+            if (!d.isEmpty() && qEnvironmentVariableIsSet("DEPURA"))
+                for (QWidget* w : f->findChildren<QWidget*>())
+                    if (w->isVisible())
+                        std::printf("  %s %s min %dx%d hint %dx%d size %dx%d\n", qPrintable(Nome(w)),
+                                    w->metaObject()->className(), w->minimumSizeHint().width(),
+                                    w->minimumSizeHint().height(), w->sizeHint().width(),
+                                    w->sizeHint().height(), w->width(), w->height());
             Captura(QStringLiteral("%1-%2-%3-%4")
                         .arg(c.grupo)
                         .arg(c.indice)
