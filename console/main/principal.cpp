@@ -511,10 +511,13 @@ void TfrmVintaro::OpcoesDblClick() {
 
 void TfrmVintaro::DecideFuncao() {
     const Opcao& o = GrupoMenu(grupoAtual_).opcoes.at(static_cast<std::size_t>(ultimaOpcao_));
-    if (o.acao == Acao::Formulario)
+    if (o.acao == Acao::Formulario) {
         AbreFormulario(o);
-    else
-        ExecutaAcaoDireta(o.acao);
+        return;
+    }
+    ExecutaAcaoDireta(o.acao);
+    // A direct action hosts nothing: the empty panel gives the operator log its place back.
+    MostraClienteDireita(false);
 }
 
 void TfrmVintaro::AbreFormulario(const Opcao& o) {

@@ -235,21 +235,18 @@ QStringList Defeitos(QWidget* raiz) {
     return d;
 }
 
-// The form options of the menu, in menu order: the rows of the table.
+// Every option of the menu, in menu order: the rows of the table.
 struct Caso {
     int grupo;
     int indice;
-    const char* classe;
-    const char* texto;
+    const belmora::Opcao* opcao;
 };
 
 std::vector<Caso> Casos() {
     std::vector<Caso> casos;
     for (int g = 1; g <= belmora::kNumeroGrupos; ++g) {
         const std::vector<belmora::Opcao>& opcoes = belmora::GrupoMenu(g).opcoes;
-        for (std::size_t i = 0; i < opcoes.size(); ++i)
-            if (opcoes[i].acao == belmora::Acao::Formulario)
-                casos.push_back({g, static_cast<int>(i), opcoes[i].classe, opcoes[i].texto});
+        for (std::size_t i = 0; i < opcoes.size(); ++i) casos.push_back({g, static_cast<int>(i), &opcoes[i]});
     }
     return casos;
 }
@@ -280,31 +277,42 @@ TEST_F(Disposicao, EveryFormFitsTheScreenWithNothingCut) {
     std::printf("screen %dx%d\n", tela.width(), tela.height());
     auto* opcoes = janela->findChild<QListWidget*>("Opcoes");
     ASSERT_TRUE(opcoes);
-    // The window alone, before any form.
     {
         SCOPED_TRACE("main window");
         const QStringList d = Defeitos(janela.get());
         EXPECT_TRUE(d.isEmpty()) << d.join('\n').toStdString();
         Captura(QStringLiteral("principal"));
     }
-    // Message boxes some forms show when they open (a missing file) are answered.
+    // Message boxes are closed: a direct action's question (answered no: nothing is called),
+    // a form's word on a missing file.
     QTimer respondedor;
     QObject::connect(&respondedor, &QTimer::timeout, [] {
         if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) caixa->close();
     });
     respondedor.start(5);
+    auto* direita = janela->findChild<QWidget*>("ClienteDireita");
     const std::vector<Caso> casos = Casos();
-    ASSERT_GE(casos.size(), 50u);
+    ASSERT_GE(casos.size(), 60u);
     for (const Caso& c : casos) {
-        SCOPED_TRACE(std::string(c.classe) + " \"" + c.texto + "\"");
+        const bool formulario = c.opcao->acao == belmora::Acao::Formulario;
+        SCOPED_TRACE(std::string(formulario ? c.opcao->classe : "direct action") + " \"" + c.opcao->texto +
+                     "\"");
         janela->EscolheGrupo(c.grupo);
         opcoes->setCurrentRow(c.indice);
         janela->OpcoesDblClick();
         QApplication::processEvents();
-        QWidget* f = janela->FormularioHospedado();
-        ASSERT_TRUE(f);
-        ASSERT_EQ(f->objectName(), c.classe);
         EXPECT_EQ(janela->size(), tela);
+        QWidget* f = janela->FormularioHospedado();
+        if (!formulario) {
+            // Nothing hosted: the empty panel gives the log its place back.
+            EXPECT_FALSE(f);
+            EXPECT_FALSE(direita->isVisible());
+            const QStringList d = Defeitos(janela.get());
+            EXPECT_TRUE(d.isEmpty()) << d.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->objectName(), c.opcao->classe);
         // Each page of a form with tabs.
         QList<QTabWidget*> abas = f->findChildren<QTabWidget*>();
         const int paginas = abas.isEmpty() ? 1 : abas.first()->count();
@@ -314,18 +322,7 @@ TEST_F(Disposicao, EveryFormFitsTheScreenWithNothingCut) {
             SCOPED_TRACE("page " + std::to_string(p));
             const QStringList d = Defeitos(janela.get());
             EXPECT_TRUE(d.isEmpty()) << d.join('\n').toStdString();
-            if (!d.isEmpty() && qEnvironmentVariableIsSet("DEPURA"))
-                for (QWidget* w : f->findChildren<QWidget*>())
-                    if (w->isVisible())
-                        std::printf("  %s %s min %dx%d hint %dx%d size %dx%d\n", qPrintable(Nome(w)),
-                                    w->metaObject()->className(), w->minimumSizeHint().width(),
-                                    w->minimumSizeHint().height(), w->sizeHint().width(),
-                                    w->sizeHint().height(), w->width(), w->height());
-            Captura(QStringLiteral("%1-%2-%3-%4")
-                        .arg(c.grupo)
-                        .arg(c.indice)
-                        .arg(QString::fromLatin1(c.classe))
-                        .arg(p));
+            Captura(QStringLiteral("%1-%2-%3-%4").arg(c.grupo).arg(c.indice).arg(c.opcao->classe).arg(p));
         }
         janela->SaiFormulario(f);
         QApplication::processEvents();
