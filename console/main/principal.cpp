@@ -144,7 +144,7 @@ void TfrmVintaro::MontaJanela() {
     meio->addWidget(MontaMenu());
 
     // The option column: the group's title, its options, the printer box and, while the
-    // right-hand panel is open, the operator log. Its width follows the window's (Colunas).
+    // right-hand panel is open, the operator log. Its width follows the window's (resizeEvent).
     coluna_ = new QWidget(central);
     coluna_->setObjectName(QStringLiteral("ColunaOpcoes"));
     colunaOpcoes_ = new QVBoxLayout(coluna_);
@@ -210,7 +210,8 @@ void TfrmVintaro::MontaJanela() {
     colunaDireita_->addWidget(clienteDireita_, 1);
 
     // Operator log with its buttons: on the right while no panel is open there, else in the
-    // option column below the printer box, so that a form has the whole height (PosicionaLog).
+    // option column below the printer box, so that a form has the whole height
+    // (MostraClienteDireita).
     painelLog_ = new QWidget(central);
     painelLog_->setObjectName(QStringLiteral("PainelLog"));
     logLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, painelLog_);
@@ -452,7 +453,7 @@ void TfrmVintaro::MostraClienteDireita(bool visivel) {
 void TfrmVintaro::resizeEvent(QResizeEvent* evento) {
     QMainWindow::resizeEvent(evento);
     const int largura = std::clamp(width() / 4, kColunaMinima, kColunaMaxima);
-    if (coluna_->width() == largura) return;
+    if (coluna_->maximumWidth() == largura) return;
     coluna_->setFixedWidth(largura);
     MostraTitulo();
 }
