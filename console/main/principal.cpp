@@ -557,10 +557,13 @@ void TfrmVintaro::ExecutaAcaoDireta(Acao acao) {
         if (d.acao != acao) continue;
         if (Pergunta(this, QStringLiteral("Belmora"), U(d.pergunta))) {
             AdicionaRetorno(U(d.inicio));
-            if (TrataRetorno(d.executa()))
+            if (TrataRetorno(d.executa())) {
                 AdicionaRetorno(QStringLiteral("<- ") + U(kSucesso));
-            else if (d.linhaDeFalha)
+                // The port is closed: the box no longer says the printer is connected.
+                if (acao == Acao::Desconectar) conexaoImpressora_->setEnabled(false);
+            } else if (d.linhaDeFalha) {
                 AdicionaRetorno(QStringLiteral("<- ") + U(kFalhou));
+            }
         }
         break;
     }

@@ -231,6 +231,8 @@ TFormGradeProgramavel::TFormGradeProgramavel(const char* classe, const QString& 
     Corpo()->addLayout(botoes);
     Corpo()->addWidget(new QLabel(QStringLiteral("* Campo Opcional"), this));
     BotaoOK()->hide();
+    // On show "Capturar" has the focus (a page that hosts the form may take that away).
+    DefineFoco(btCapturar_);
     Liga(btCapturar_, [this] { Capturar(); });
     Liga(btCadastrar_, [this] {
         if (belmora::Pergunta(this, kConfirmacao, Pergunta())) Cadastrar();
@@ -317,7 +319,6 @@ bool TFormGradeProgramavel::eventFilter(QObject* alvo, QEvent* evento) {
 }
 
 void TFormGradeProgramavel::AoMostrar() {
-    btCapturar_->setFocus();
     Guarda([this] { Capturar(); });
 }
 
