@@ -326,9 +326,7 @@ TfrmDefineAliquotas::TfrmDefineAliquotas(QWidget* parent)
     : TFormGradeProgramavel("TfrmDefineAliquotas", QStringLiteral("Cadastro de Alíquotas Programáveis"),
                             "grdAliquotas", 4, parent),
       carga_(grade_.get()) {
-    Corpo()->addWidget(new QLabel(
-        QStringLiteral("Obs.: Não é possível alterar ou excluir alíquotas fora de Intervenção técnica."),
-        this));
+    Nota(QStringLiteral("Obs.: Não é possível alterar ou excluir alíquotas fora de Intervenção técnica."));
     carga_.Inicializa();
     carga_.Prepara();
     DefineColunaEspecial(3, {QStringLiteral("ICMS"), QStringLiteral("ISSQN")});
@@ -356,10 +354,8 @@ TfrmDefMeioPgto::TfrmDefMeioPgto(QWidget* parent)
     : TFormGradeProgramavel("TfrmDefMeioPgto", QStringLiteral("Cadastrar Meio de Pagamento"), "grdMeiosPgto",
                             3, parent),
       carga_(grade_.get()) {
-    Corpo()->addWidget(new QLabel(
-        QStringLiteral(
-            "Obs.: Não é possível alterar ou excluir forma de pagamento fora de Intervenção Técnica."),
-        this));
+    Nota(QStringLiteral(
+        "Obs.: Não é possível alterar ou excluir forma de pagamento fora de Intervenção Técnica."));
     carga_.Inicializa();
     carga_.Prepara();
     DefineColunaEspecial(2, {QStringLiteral("Sim"), QStringLiteral("Não")});

@@ -110,6 +110,9 @@ TfrmSeqComandos::TfrmSeqComandos(QWidget* parent)
     atual_ = Lista(grupoSequencia, "ListSequenciaAtual");
     btSobe_ = Botao(grupoSequencia, "btSobe", QStringLiteral("▲"));
     btDesce_ = Botao(grupoSequencia, "btDesce", QStringLiteral("▼"));
+    // The arrow buttons are only as wide as their arrows: the form fits a 1024 px screen.
+    for (QPushButton* b : {btAdicionar_, btRemover_, btSobe_, btDesce_})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 28);
     btParametros_ = Botao(grupoSequencia, "btParametros", QStringLiteral("Parâmetros"));
     btLimpar_ = Botao(grupoSequencia, "btLimpar", QStringLiteral("Limpar"));
     ls->addWidget(atual_, 0, 0, 4, 1);
