@@ -33,6 +33,12 @@ auto RodaChamada(F&& f) -> decltype(f()) {
     }
 }
 
+// The record of one call in the call log (log_dll.h). A record that cannot be written is
+// said in the operator log once, with the file and the reason, until a record is written
+// again; the call's result is never touched.
+void RegistraChamada(const std::string& chamada, const std::string& valores, int resultado);
+void RegistraRetornoImpressora(int codigo, const std::string& mensagem);
+
 struct Especial;
 
 class Chamada {

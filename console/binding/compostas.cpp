@@ -7,7 +7,6 @@
 #include "console/binding/auxiliar.h"
 #include "console/binding/chamada.h"
 #include "console/binding/ecf_dll.h"
-#include "console/binding/log_dll.h"
 #include "tarvo.h"
 
 using belmora::ligacao::Chamada;
@@ -32,8 +31,8 @@ int Tarvo_DataReducao(int crz, std::string& data) {
     std::string resposta(buffer.data(), ::strnlen(buffer.data(), buffer.size()));
     auto igual = resposta.find('=');
     data = igual == std::string::npos ? std::string() : Trecho(resposta, igual + 3, 10);
-    belmora::GravaLogDLL("Tarvo_DataReducao(CRZ, strData);",
-                         "CRZ=" + std::to_string(crz) + "\nstrData=" + data, r);
+    belmora::ligacao::RegistraChamada("Tarvo_DataReducao(CRZ, strData);",
+                                      "CRZ=" + std::to_string(crz) + "\nstrData=" + data, r);
     return r;
 }
 

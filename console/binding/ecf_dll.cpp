@@ -3,8 +3,10 @@
 #include "console/binding/ecf_dll.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
+#include "console/binding/auxiliar.h"
 #include "console/binding/chamada.h"
 #include "console/binding/log_dll.h"
 #include "tarvo.h"
@@ -71,6 +73,34 @@ bool EhBooleano(const std::string& nome) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the operator has been told that the call log cannot be written; a record written
+// makes the next failure worth telling again.
+std::atomic<bool> g_falhaDoLogDita{false};
+
+void ConfereRegistro(bool gravado, const std::string& falha) {
+    if (gravado) {
+        g_falhaDoLogDita = false;
+        return;
+    }
+    if (g_falhaDoLogDita.exchange(true)) return;
+    AdicionaRetorno("  <- Não foi possível gravar o log de chamadas " + falha +
+                    " (as chamadas seguem sem registro até que ele possa ser gravado)");
+}
+
+}  // namespace
+
+void RegistraChamada(const std::string& chamada, const std::string& valores, int resultado) {
+    std::string falha;
+    ConfereRegistro(GravaLogDLL(chamada, valores, resultado, &falha), falha);
+}
+
+void RegistraRetornoImpressora(int codigo, const std::string& mensagem) {
+    std::string falha;
+    ConfereRegistro(GravaLogRetornoImpressora(codigo, mensagem, &falha), falha);
+}
 
 namespace {
 Executor& ExecutorAtual() {
@@ -203,9 +233,9 @@ int Chamada::Conclui(int resultado) {
             if (a.tipo == Tipo::SaidaInteira) codigo = *a.inteiro;
             if (a.tipo == Tipo::SaidaTexto) mensagem = *a.destino;
         }
-        GravaLogRetornoImpressora(codigo, mensagem);
+        RegistraRetornoImpressora(codigo, mensagem);
     } else {
-        GravaLogDLL(TextoChamada(), TextoValores(), resultado);
+        RegistraChamada(TextoChamada(), TextoValores(), resultado);
     }
     return resultado;
 }

@@ -1,9 +1,12 @@
 #include "console/binding/log_dll.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+
+#include "platform/arquivo.h"
+#include "platform/pastas.h"
 
 namespace belmora {
 
@@ -28,21 +31,17 @@ plataforma::DataHora Agora() {
 }
 
 // Appends one whole record. The caller holds the lock; the file is opened and closed for
-// each record, and a new file begins with the separator line.
-bool Anexa(const plataforma::DataHora& dia, const std::string& registro) {
-    try {
-        std::string nome = NomeLogDLL(dia);
-        std::error_code ec;
-        bool novo = !std::filesystem::exists(nome, ec);
-        std::ofstream f(nome, std::ios::binary | std::ios::app);
-        if (!f) return false;
-        if (novo) f << kSeparador << kFimDeLinha;
-        f << registro;
-        f.flush();
-        return static_cast<bool>(f);
-    } catch (...) {
-        return false;
-    }
+// each record, and a new file begins with the separator line. On a failure `falha` (when
+// given) names the file and the system's reason.
+bool Anexa(const plataforma::DataHora& dia, const std::string& registro, std::string* falha) {
+    const std::string nome = NomeLogDLL(dia);
+    std::error_code ec;
+    const bool novo = !std::filesystem::exists(std::filesystem::symlink_status(nome, ec));
+    plataforma::SaidaArquivo f(nome, true);
+    const bool gravado =
+        f.Escreve(novo ? kSeparador + std::string(kFimDeLinha) + registro : registro) && f.Fecha();
+    if (!gravado && falha) *falha = plataforma::PastaAtual() + nome + ": " + std::strerror(f.Erro());
+    return gravado;
 }
 
 }  // namespace
@@ -61,7 +60,7 @@ std::string CarimboLogDLL(const plataforma::DataHora& agora) {
     return texto;
 }
 
-bool GravaLogDLL(const std::string& chamada, const std::string& valores, int resultado) {
+bool GravaLogDLL(const std::string& chamada, const std::string& valores, int resultado, std::string* falha) {
     try {
         std::lock_guard<std::mutex> trava(Trava());
         plataforma::DataHora inicio = Agora();
@@ -72,13 +71,14 @@ bool GravaLogDLL(const std::string& chamada, const std::string& valores, int res
             if (!valores.empty()) registro += valores + kFimDeLinha;
             registro += std::string(kSeparador) + kFimDeLinha;
         }
-        return Anexa(inicio, registro);
-    } catch (...) {
+        return Anexa(inicio, registro, falha);
+    } catch (const std::exception& e) {
+        if (falha) *falha = NomeLogDLL(Agora()) + ": " + e.what();
         return false;
     }
 }
 
-bool GravaLogRetornoImpressora(int codigo, const std::string& mensagem) {
+bool GravaLogRetornoImpressora(int codigo, const std::string& mensagem, std::string* falha) {
     try {
         std::lock_guard<std::mutex> trava(Trava());
         plataforma::DataHora inicio = Agora();
@@ -87,8 +87,9 @@ bool GravaLogRetornoImpressora(int codigo, const std::string& mensagem) {
         registro += "iCode=" + std::to_string(codigo) + kFimDeLinha;
         registro += "strMsg=" + mensagem + kFimDeLinha;
         registro += std::string(kSeparador) + kFimDeLinha;
-        return Anexa(inicio, registro);
-    } catch (...) {
+        return Anexa(inicio, registro, falha);
+    } catch (const std::exception& e) {
+        if (falha) *falha = NomeLogDLL(Agora()) + ": " + e.what();
         return false;
     }
 }

@@ -29,7 +29,9 @@ const Grupo kGrupos[] = {
 };
 
 constexpr int kBotaoLargura = 176, kBotaoAltura = 44;
-constexpr int kTituloLargura = 340, kTituloAltura = 40;
+// The title strip fits the narrowest option column of the main window; its gradient fades
+// into the window's background, so a wider column just goes on in that colour.
+constexpr int kTituloLargura = 260, kTituloAltura = 40;
 
 // A round badge with the group's number, the symbol of every picture of the group.
 void Emblema(QPainter& p, QRectF r, int numero, QColor fundo, QColor letra) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/codepage.h"
 #include "platform/ini.h"
@@ -92,6 +93,12 @@ PastaDeDados EscolhePastaDeDados() {
     plataforma::DefineVariavel("TARVO_HOME", d.pasta);
     d.definida = true;
     return d;
+}
+
+bool EntraNaPastaDoPrograma() {
+    std::error_code ec;
+    std::filesystem::current_path(plataforma::PastaPrograma(), ec);
+    return !ec;
 }
 
 std::string ArquivoDoConsole(const std::string& relativo) {

@@ -52,6 +52,12 @@ struct PastaDeDados {
 };
 PastaDeDados EscolhePastaDeDados();
 
+// Makes the program folder the current folder, as a shortcut starts a Windows program in its
+// folder: the call log and the files the driver writes in the current folder (IMPR.TXT) stay
+// beside TARVO.INI. After EscolhePastaDeDados, which may choose that folder. False when the
+// folder cannot be entered (the current folder stays).
+bool EntraNaPastaDoPrograma();
+
 // A file shipped with the console ("Imagens/...", "Ajuda/...") by its relative name: from
 // the current folder, the program's folder, the executable's folder, or the shared data
 // folder of an installed console (<executable>/../share/belmora/). "" when none has it.

@@ -7,7 +7,7 @@
 
 namespace belmora {
 
-int OpcoesDaLinhaDeComando(int argc, char** argv) {
+int OpcoesDaLinhaDeComando(int argc, char** argv, bool* pastaDoPrograma) {
     QStringList argumentos;
     for (int i = 0; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
     QCoreApplication::setApplicationName(QStringLiteral("belmora"));
@@ -23,6 +23,11 @@ int OpcoesDaLinhaDeComando(int argc, char** argv) {
                        "  /dev/ttyS<n-1> (grupo dialout; a porta paralela, grupo lp)."));
     const QCommandLineOption ajuda = opcoes.addHelpOption();
     const QCommandLineOption versao = opcoes.addVersionOption();
+    const QCommandLineOption naPasta(
+        QStringLiteral("pasta-do-programa"),
+        QStringLiteral("Começa na pasta do programa (a do TARVO.INI), como faz o atalho do menu: o log de "
+                       "chamadas logDLL-aaaammdd.txt e IMPR.TXT ficam ali. Sem ela, na pasta atual."));
+    opcoes.addOption(naPasta);
     // Unknown options are not an error here: QApplication takes its own afterwards.
     opcoes.parse(argumentos);
     if (opcoes.isSet(ajuda) || opcoes.isSet(QStringLiteral("help-all"))) {
@@ -35,6 +40,7 @@ int OpcoesDaLinhaDeComando(int argc, char** argv) {
         std::printf("belmora %s\n", BELMORA_VERSAO);
         return 0;
     }
+    if (pastaDoPrograma) *pastaDoPrograma = opcoes.isSet(naPasta);
     return -1;
 }
 

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "console/binding/auxiliar.h"
 #include "console/binding/ecf_dll.h"
@@ -36,7 +38,10 @@ TfrmVintaro* g_janela = nullptr;
 
 const char* const kTitulo = "Belmora - Gerenciador de ECF Tarvo";
 constexpr QSize kTamanhoBotao(176, 44);
-constexpr QSize kTamanhoTitulo(340, 40);
+// The group titles are drawn 260 px wide; the option column is at least that wide and at most
+// 340 px, a quarter of the window in between, so that a 1024 px screen leaves a form the rest.
+constexpr QSize kTamanhoTitulo(260, 40);
+constexpr int kColunaMinima = 260, kColunaMaxima = 340;
 
 QString U(const std::string& t) {
     return QString::fromStdString(t);
@@ -138,25 +143,36 @@ void TfrmVintaro::MontaJanela() {
     meio->setContentsMargins(6, 0, 6, 0);
     meio->addWidget(MontaMenu());
 
-    auto* coluna = new QVBoxLayout();
-    tituloOperacao_ = new QLabel(central);
+    // The option column: the group's title, its options, the printer box and, while the
+    // right-hand panel is open, the operator log. Its width follows the window's (resizeEvent).
+    coluna_ = new QWidget(central);
+    coluna_->setObjectName(QStringLiteral("ColunaOpcoes"));
+    colunaOpcoes_ = new QVBoxLayout(coluna_);
+    colunaOpcoes_->setContentsMargins(0, 0, 0, 0);
+    tituloOperacao_ = new QLabel(coluna_);
     tituloOperacao_->setObjectName(QStringLiteral("TituloOperacao"));
-    tituloOperacao_->setFixedSize(kTamanhoTitulo);
-    coluna->addWidget(tituloOperacao_);
-    opcoes_ = new QListWidget(central);
+    tituloOperacao_->setFixedHeight(kTamanhoTitulo.height());
+    tituloOperacao_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    colunaOpcoes_->addWidget(tituloOperacao_);
+    opcoes_ = new QListWidget(coluna_);
     opcoes_->setObjectName(QStringLiteral("Opcoes"));
-    opcoes_->setFixedWidth(kTamanhoTitulo.width());
     opcoes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     opcoes_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A narrow column wraps a long option on to a second line instead of cutting it.
+    opcoes_->setWordWrap(true);
+    opcoes_->setResizeMode(QListView::Adjust);
+    opcoes_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(opcoes_, &QListWidget::itemClicked, this, [this] { OpcoesDblClick(); });
-    coluna->addWidget(opcoes_, 1);
-    coluna->addWidget(MontaInformacoes());
-    meio->addLayout(coluna);
+    colunaOpcoes_->addWidget(opcoes_, 1);
+    colunaOpcoes_->addWidget(MontaInformacoes());
+    meio->addWidget(coluna_);
 
     clienteDireita_ = new QFrame(central);
     clienteDireita_->setObjectName(QStringLiteral("ClienteDireita"));
     static_cast<QFrame*>(clienteDireita_)->setFrameShape(QFrame::StyledPanel);
     auto* direita = new QVBoxLayout(clienteDireita_);
+    direita->setContentsMargins(3, 3, 3, 3);
+    direita->setSpacing(2);
     clienteDireitaTitulo_ = new QWidget(clienteDireita_);
     clienteDireitaTitulo_->setObjectName(QStringLiteral("ClienteDireitaTitulo"));
     auto* titulo = new QHBoxLayout(clienteDireitaTitulo_);
@@ -170,6 +186,8 @@ void TfrmVintaro::MontaJanela() {
     f.setBold(true);
     f.setPointSize(f.pointSize() + 2);
     tituloSubMenu_->setFont(f);
+    // A caption longer than the panel goes on to a second line.
+    tituloSubMenu_->setWordWrap(true);
     titulo->addWidget(iconSubMenu_);
     titulo->addWidget(tituloSubMenu_, 1);
     clienteDireitaTitulo_->hide();
@@ -188,16 +206,20 @@ void TfrmVintaro::MontaJanela() {
     conteudo->addWidget(lblOcupado_, 0, 0);
     direita->addWidget(clienteDireitaConteudo_, 1);
     clienteDireita_->hide();
-    auto* colunaDireita = new QVBoxLayout();
-    colunaDireita->addWidget(clienteDireita_, 3);
+    colunaDireita_ = new QVBoxLayout();
+    colunaDireita_->addWidget(clienteDireita_, 1);
 
-    // Operator log with its buttons, below the hosted form.
-    auto* log = new QHBoxLayout();
-    log->setContentsMargins(0, 0, 0, 4);
-    retornoUsuario_ = new QListWidget(central);
+    // Operator log with its buttons: on the right while no panel is open there, else in the
+    // option column below the printer box, so that a form has the whole height
+    // (MostraClienteDireita).
+    painelLog_ = new QWidget(central);
+    painelLog_->setObjectName(QStringLiteral("PainelLog"));
+    logLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, painelLog_);
+    logLayout_->setContentsMargins(0, 0, 0, 4);
+    retornoUsuario_ = new QListWidget(painelLog_);
     retornoUsuario_->setObjectName(QStringLiteral("RetornoUsuario"));
     retornoUsuario_->setToolTip(QStringLiteral("Duplo Clique para Limpar"));
-    retornoUsuario_->setMinimumHeight(130);
+    retornoUsuario_->setMinimumHeight(110);
     // While the newest line is the current one, it stays in view however the list's height
     // changes (the right-hand panel opening takes room from it).
     connect(retornoUsuario_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
@@ -205,25 +227,25 @@ void TfrmVintaro::MontaJanela() {
     });
     // The hint promises it, so a double click clears the log as "Limpar" does.
     connect(retornoUsuario_, &QListWidget::itemDoubleClicked, this, [this] { btLimparClick(); });
-    log->addWidget(retornoUsuario_, 1);
-    auto* botoes = new QVBoxLayout();
-    auto* btSalvar = new QPushButton(QStringLiteral("Salvar"), central);
+    logLayout_->addWidget(retornoUsuario_, 1);
+    botoesLog_ = new QBoxLayout(QBoxLayout::TopToBottom);
+    auto* btSalvar = new QPushButton(QStringLiteral("Salvar"), painelLog_);
     btSalvar->setObjectName(QStringLiteral("btSalvar"));
     connect(btSalvar, &QPushButton::clicked, this, [this] { btSalvarClick(); });
-    auto* btLimpar = new QPushButton(QStringLiteral("Limpar"), central);
+    auto* btLimpar = new QPushButton(QStringLiteral("Limpar"), painelLog_);
     btLimpar->setObjectName(QStringLiteral("btLimpar"));
     connect(btLimpar, &QPushButton::clicked, this, [this] { btLimparClick(); });
-    auto* btAjuda = new QToolButton(central);
+    auto* btAjuda = new QToolButton(painelLog_);
     btAjuda->setObjectName(QStringLiteral("btAjuda"));
     btAjuda->setText(QStringLiteral("?"));
     connect(btAjuda, &QToolButton::clicked, this, [this] { btAjudaClick(); });
-    botoes->addWidget(btSalvar);
-    botoes->addWidget(btLimpar);
-    botoes->addWidget(btAjuda);
-    botoes->addStretch();
-    log->addLayout(botoes);
-    colunaDireita->addLayout(log, 1);
-    meio->addLayout(colunaDireita, 1);
+    botoesLog_->addWidget(btSalvar);
+    botoesLog_->addWidget(btLimpar);
+    botoesLog_->addWidget(btAjuda);
+    botoesLog_->addStretch();
+    logLayout_->addLayout(botoesLog_);
+    colunaDireita_->addWidget(painelLog_, 1);
+    meio->addLayout(colunaDireita_, 1);
     principal->addLayout(meio, 1);
     setCentralWidget(central);
 
@@ -312,7 +334,6 @@ QWidget* TfrmVintaro::MontaInformacoes() {
     groupBox1_ = new QGroupBox(QStringLiteral(" Informações da Impressora "), this);
     groupBox1_->setObjectName(QStringLiteral("GroupBox1"));
     groupBox1_->setToolTip(QStringLiteral("Clique aqui para atualizar o status da impressora"));
-    groupBox1_->setFixedWidth(kTamanhoTitulo.width());
     auto* g = new QGridLayout(groupBox1_);
     conexaoImpressora_ = Rotulo("ConexaoImpressora", "Impressora conectada", groupBox1_);
     sensorPapel_ = Rotulo("SensorPapel", "Sem papel", groupBox1_);
@@ -320,6 +341,8 @@ QWidget* TfrmVintaro::MontaInformacoes() {
     statusRedZ_ = Rotulo("StatusRedZ", "Z Pendente", groupBox1_);
     statusIntervencao_ = Rotulo("StatusIntervencao", "Intervenção", groupBox1_);
     strStatusMFD_ = Rotulo("strStatusMFD", "Status MFD:", groupBox1_);
+    // The sizes read from the printer may need a second line in a narrow column.
+    strStatusMFD_->setWordWrap(true);
     statusMFD_ = new QProgressBar(groupBox1_);
     statusMFD_->setObjectName(QStringLiteral("StatusMFD"));
     statusMFD_->setTextVisible(false);
@@ -345,7 +368,8 @@ QWidget* TfrmVintaro::MontaInformacoes() {
 void TfrmVintaro::CarregaImagemGrupo(int n, Imagem qual) {
     const Grupo& g = GrupoMenu(n);
     if (qual == Imagem::Titulo) {
-        tituloOperacao_->setPixmap(CarregaImagem(ArquivoImagem(n, qual), U(g.nome), kTamanhoTitulo));
+        imagemTitulo_ = CarregaImagem(ArquivoImagem(n, qual), U(g.nome), kTamanhoTitulo);
+        MostraTitulo();
     } else {
         grupos_[static_cast<std::size_t>(n - 1)]->setPixmap(
             CarregaImagem(ArquivoImagem(n, qual), U(g.nome), kTamanhoBotao));
@@ -363,6 +387,15 @@ void TfrmVintaro::PreencheOpcoes() {
         letras_ += o.letra;
     }
     menu_->setProperty("HelpContext", g.ajudaMenu);
+    AjustaAlturaOpcoes();
+}
+
+void TfrmVintaro::AjustaAlturaOpcoes() {
+    // The list is never shorter than its options (each maybe on two lines): the log below it
+    // takes the rest of the column.
+    int altura = 2 * opcoes_->frameWidth();
+    for (int i = 0; i < opcoes_->count(); ++i) altura += opcoes_->visualItemRect(opcoes_->item(i)).height();
+    if (opcoes_->minimumHeight() != altura) opcoes_->setMinimumHeight(altura);
 }
 
 void TfrmVintaro::EscolheGrupo(int n) {
@@ -379,7 +412,7 @@ void TfrmVintaro::AtualizaMenu() {
     FechaFormulario();
     QThread::yieldCurrentThread();
     clienteDireitaTitulo_->hide();
-    clienteDireita_->hide();
+    MostraClienteDireita(false);
     ultimaOpcao_ = -1;
     CarregaImagemGrupo(grupoAtual_, Imagem::Normal);
 }
@@ -398,9 +431,50 @@ void TfrmVintaro::SaiFormulario(QWidget* formulario) {
     if (!formulario || formulario != hospedado_ || Ocupado()) return;
     FechaFormulario();
     clienteDireitaTitulo_->hide();
-    clienteDireita_->hide();
+    MostraClienteDireita(false);
     ultimaOpcao_ = -1;
     opcoes_->setFocus();
+}
+
+void TfrmVintaro::MostraClienteDireita(bool visivel) {
+    clienteDireita_->setVisible(visivel);
+    // The log gives the open panel the whole height: it goes to the option column, its
+    // buttons in a row below it, and comes back when the panel closes.
+    QVBoxLayout* de = visivel ? colunaDireita_ : colunaOpcoes_;
+    QVBoxLayout* para = visivel ? colunaOpcoes_ : colunaDireita_;
+    if (de->indexOf(painelLog_) < 0) return;
+    de->removeWidget(painelLog_);
+    para->addWidget(painelLog_, 1);
+    colunaOpcoes_->setStretchFactor(opcoes_, visivel ? 0 : 1);
+    logLayout_->setDirection(visivel ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    botoesLog_->setDirection(visivel ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void TfrmVintaro::resizeEvent(QResizeEvent* evento) {
+    QMainWindow::resizeEvent(evento);
+    const int largura = std::clamp(width() / 4, kColunaMinima, kColunaMaxima);
+    if (coluna_->maximumWidth() == largura) return;
+    coluna_->setFixedWidth(largura);
+    MostraTitulo();
+}
+
+void TfrmVintaro::MostraTitulo() {
+    // A column wider than the picture goes on with the picture's last column of pixels, so
+    // that its strip and the line below it reach the column's edge.
+    const int largura = std::max(coluna_->maximumWidth() < QWIDGETSIZE_MAX ? coluna_->maximumWidth() : 0,
+                                 imagemTitulo_.width());
+    if (largura <= imagemTitulo_.width()) {
+        tituloOperacao_->setPixmap(imagemTitulo_);
+        return;
+    }
+    QPixmap estendida(largura, imagemTitulo_.height());
+    QPainter p(&estendida);
+    p.drawPixmap(0, 0, imagemTitulo_);
+    const int ultima = imagemTitulo_.width() - 1;
+    p.drawPixmap(QRect(imagemTitulo_.width(), 0, largura - imagemTitulo_.width(), imagemTitulo_.height()),
+                 imagemTitulo_, QRect(ultima, 0, 1, imagemTitulo_.height()));
+    p.end();
+    tituloOperacao_->setPixmap(estendida);
 }
 
 void TfrmVintaro::InvalidaMenu() {
@@ -427,7 +501,7 @@ void TfrmVintaro::OpcoesDblClick() {
     Operacao operacao(this);
     FechaFormulario();
     clienteDireitaTitulo_->hide();
-    clienteDireita_->show();
+    MostraClienteDireita(true);
     lblOcupado_->show();
     lblOcupado_->raise();
     InvalidaMenu();
@@ -438,10 +512,13 @@ void TfrmVintaro::OpcoesDblClick() {
 
 void TfrmVintaro::DecideFuncao() {
     const Opcao& o = GrupoMenu(grupoAtual_).opcoes.at(static_cast<std::size_t>(ultimaOpcao_));
-    if (o.acao == Acao::Formulario)
+    if (o.acao == Acao::Formulario) {
         AbreFormulario(o);
-    else
-        ExecutaAcaoDireta(o.acao);
+        return;
+    }
+    ExecutaAcaoDireta(o.acao);
+    // A direct action hosts nothing: the empty panel gives the operator log its place back.
+    MostraClienteDireita(false);
 }
 
 void TfrmVintaro::AbreFormulario(const Opcao& o) {
@@ -480,10 +557,13 @@ void TfrmVintaro::ExecutaAcaoDireta(Acao acao) {
         if (d.acao != acao) continue;
         if (Pergunta(this, QStringLiteral("Belmora"), U(d.pergunta))) {
             AdicionaRetorno(U(d.inicio));
-            if (TrataRetorno(d.executa()))
+            if (TrataRetorno(d.executa())) {
                 AdicionaRetorno(QStringLiteral("<- ") + U(kSucesso));
-            else if (d.linhaDeFalha)
+                // The port is closed: the box no longer says the printer is connected.
+                if (acao == Acao::Desconectar) conexaoImpressora_->setEnabled(false);
+            } else if (d.linhaDeFalha) {
                 AdicionaRetorno(QStringLiteral("<- ") + U(kFalhou));
+            }
         }
         break;
     }
@@ -570,6 +650,10 @@ bool TfrmVintaro::TeclaDaJanela(QObject* objeto, QKeyEvent* tecla) {
 
 bool TfrmVintaro::eventFilter(QObject* objeto, QEvent* evento) {
     switch (evento->type()) {
+        case QEvent::Resize:
+            // A new width wraps the options anew.
+            if (objeto == opcoes_) AjustaAlturaOpcoes();
+            break;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress: {
             auto* tecla = static_cast<QKeyEvent*>(evento);

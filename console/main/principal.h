@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <array>
 #include <string>
@@ -14,11 +15,13 @@
 #include "console/main/espera.h"
 #include "console/main/menu.h"
 
+class QBoxLayout;
 class QGroupBox;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace belmora {
 
@@ -97,6 +100,8 @@ class TfrmVintaro : public QMainWindow {
   protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
+    // The option column's width follows the window's.
+    void resizeEvent(QResizeEvent* evento) override;
     // Not while an operation or a driver call is under way: the operator is told that the
     // window closes when it ends, no further driver call starts, and it closes then.
     void closeEvent(QCloseEvent* evento) override;
@@ -107,8 +112,12 @@ class TfrmVintaro : public QMainWindow {
     QWidget* MontaMenu();
     QWidget* MontaInformacoes();
     void PreencheOpcoes();
+    void AjustaAlturaOpcoes();
     void CarregaImagemGrupo(int n, Imagem qual);
+    void MostraTitulo();
     void AtualizaMenu();
+    // Shows or hides the right-hand panel; the operator log moves out of its way.
+    void MostraClienteDireita(bool visivel);
     void InvalidaMenu();
     void ReValidaMenu();
     void DestacaOpcao();
@@ -157,8 +166,15 @@ class TfrmVintaro : public QMainWindow {
     // Controls.
     std::array<TImage*, kNumeroGrupos> grupos_{};
     QLabel* tituloOperacao_ = nullptr;
+    QPixmap imagemTitulo_;
     QListWidget* opcoes_ = nullptr;
     QWidget* menu_ = nullptr;
+    QWidget* coluna_ = nullptr;
+    QVBoxLayout* colunaOpcoes_ = nullptr;
+    QVBoxLayout* colunaDireita_ = nullptr;
+    QWidget* painelLog_ = nullptr;
+    QBoxLayout* logLayout_ = nullptr;
+    QBoxLayout* botoesLog_ = nullptr;
     QWidget* clienteDireita_ = nullptr;
     QWidget* clienteDireitaTitulo_ = nullptr;
     QLabel* iconSubMenu_ = nullptr;

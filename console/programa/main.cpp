@@ -12,10 +12,15 @@
 #include "platform/processo.h"
 
 int main(int argc, char** argv) {
-    if (const int saida = belmora::OpcoesDaLinhaDeComando(argc, argv); saida >= 0) return saida;
+    bool naPastaDoPrograma = false;
+    if (const int saida = belmora::OpcoesDaLinhaDeComando(argc, argv, &naPastaDoPrograma); saida >= 0)
+        return saida;
     // An installed console whose folder the user cannot write keeps its files in the user's
     // own folder: TARVO_HOME is set to it, and the restart below lets the driver read it too.
     const belmora::PastaDeDados dados = belmora::EscolhePastaDeDados();
+    // Started from the menu: in the program folder (the restart keeps it), so that the call
+    // log and IMPR.TXT are written beside TARVO.INI and not in the user's home.
+    const bool foraDaPasta = naPastaDoPrograma && !belmora::EntraNaPastaDoPrograma();
     // Before any window: the folders the console sets (the driver, already loaded, reads
     // them again in the one restart this may take).
     belmora::PreparaPastas(argv);
@@ -31,6 +36,12 @@ int main(int argc, char** argv) {
             QStringLiteral("Pasta do programa sem permissão de gravação: arquivos do console em %1 "
                            "(TARVO_HOME escolhe outra pasta)")
                 .arg(QString::fromStdString(dados.pasta)));
+    if (foraDaPasta)
+        janela.AdicionaRetorno(
+            QStringLiteral("Não foi possível entrar na pasta do programa %1: o log de chamadas "
+                           "e IMPR.TXT ficam em %2")
+                .arg(QString::fromStdString(plataforma::PastaPrograma()),
+                     QString::fromStdString(plataforma::PastaAtual())));
     // The data module: "base.fdb" beside the program, created on the first start. Without it
     // the console still runs; products and cheque layouts cannot be kept.
     belmora::TdmVintaro dm;

@@ -52,7 +52,7 @@ void AcrescentaEscape(std::string& r, unsigned char c) {
     AcrescentaHex(r, "%", c);
 }
 
-std::string EscapaValor(const std::string& v) {
+std::string EscapaValor(const std::string& v, bool& escapou) {
     std::string r;
     r.reserve(v.size());
     const bool marcador = v == kParametroNaoPreenchido || v == kRetornoNaoPreenchido;
@@ -62,10 +62,12 @@ std::string EscapaValor(const std::string& v) {
         const bool brancoInicial = i == 0 && (c == ' ' || c == '\t');
         const bool percentual = c == '%' && Escape(v, i) >= 0;
         const bool exclamacao = i == 0 && marcador;
-        if (c != 0 && (separa || brancoInicial || percentual || exclamacao))
+        if (c != 0 && (separa || brancoInicial || percentual || exclamacao)) {
             AcrescentaEscape(r, static_cast<unsigned char>(c));
-        else
+            escapou = true;
+        } else {
             r += c;
+        }
     }
     return r;
 }
@@ -145,11 +147,10 @@ bool LeArquivo(const std::string& caminho, std::string& bytes, std::string& erro
     return true;
 }
 
-}  // namespace
-
 // --- one line --------------------------------------------------------------------------------
 
-std::string LinhaSequencia(const TComando& comando) {
+// The line of a command; `escapou` is set when a value of it carries an escape.
+std::string Linha(const TComando& comando, bool& escapou) {
     std::string linha = comando.Nome + "(";
     for (const TParametro& p : comando.Parametros) {
         const std::string tipo = Minusculas(Apara(p.Tipo));
@@ -159,7 +160,7 @@ std::string LinhaSequencia(const TComando& comando) {
         if (!p.Preenchido || vazio)
             valor = p.Entrada ? kParametroNaoPreenchido : kRetornoNaoPreenchido;
         else if (TipoTexto(p.Tipo))
-            valor = EscapaValor(p.ValorTexto);
+            valor = EscapaValor(p.ValorTexto, escapou);
         else
             valor = std::to_string(p.ValorInteiro);
         linha += p.Nome + ":" + tipo + ":" + valor + ";";
@@ -167,7 +168,14 @@ std::string LinhaSequencia(const TComando& comando) {
     return linha + ");" + std::to_string(comando.Parametros.size());
 }
 
-bool LeLinhaSequencia(const std::string& linha, TComando& comando, std::string& erro) {
+}  // namespace
+
+std::string LinhaSequencia(const TComando& comando) {
+    bool escapou = false;
+    return Linha(comando, escapou);
+}
+
+bool LeLinhaSequencia(const std::string& linha, TComando& comando, std::string& erro, bool comEscapes) {
     const std::vector<std::string> t = SeparaLinha(linha);
     if (t.empty()) {
         erro = "a linha não tem nome nem contagem de parâmetros: " + linha;
@@ -209,7 +217,7 @@ bool LeLinhaSequencia(const std::string& linha, TComando& comando, std::string& 
             p.Entrada = true;
             p.Preenchido = true;
             if (TipoTexto(p.Tipo)) {
-                p.ValorTexto = DesescapaValor(valor);
+                p.ValorTexto = comEscapes ? DesescapaValor(valor) : valor;
             } else if (!LeInteiro(valor, p.ValorInteiro, erro)) {
                 return false;
             }
@@ -224,8 +232,9 @@ bool LeLinhaSequencia(const std::string& linha, TComando& comando, std::string& 
 
 std::string TextoSequencia(const std::vector<TComando>& comandos) {
     std::string texto;
-    for (const TComando& c : comandos) texto += plataforma::Utf8ParaCp1252(LinhaSequencia(c)) + "\r\n";
-    return texto;
+    bool escapou = false;
+    for (const TComando& c : comandos) texto += plataforma::Utf8ParaCp1252(Linha(c, escapou)) + "\r\n";
+    return escapou ? std::string(kMarcaEscapes) + "\r\n" + texto : texto;
 }
 
 bool LeTextoSequencia(const std::string& bytes, std::vector<TComando>& comandos, std::string& erro) {
@@ -233,10 +242,20 @@ bool LeTextoSequencia(const std::string& bytes, std::vector<TComando>& comandos,
         erro = "Linha 1: o arquivo está em UTF-16; as sequências são texto Windows-1252.";
         return false;
     }
-    for (const auto& [numero, linha] : Linhas(bytes)) {
+    const auto linhas = Linhas(bytes);
+    // The mark, on the first line that is not blank, says the values carry escapes.
+    const bool comEscapes = !linhas.empty() && Apara(linhas.front().second) == kMarcaEscapes;
+    for (const auto& [numero, linha] : linhas) {
+        if (comEscapes && numero == linhas.front().first) continue;
+        // A mark of another version: its values could not be read as they were written.
+        if (numero == linhas.front().first && Apara(linha).rfind(kPrefixoMarca, 0) == 0) {
+            erro = "Linha " + std::to_string(numero) + ": o arquivo começa com \"" + Legivel(Apara(linha)) +
+                   "\", de uma versão do Belmora que esta não lê (ela lê \"" + kMarcaEscapes + "\").";
+            return false;
+        }
         TComando c;
         std::string motivo;
-        if (!LeLinhaSequencia(linha, c, motivo)) {
+        if (!LeLinhaSequencia(linha, c, motivo, comEscapes)) {
             erro = "Linha " + std::to_string(numero) + ": " + Legivel(motivo);
             return false;
         }

@@ -13,9 +13,11 @@
 // A text value may hold what the line uses to separate its parts. Such characters are
 // written as "%" and two hex digits: the separators "(", ")", ":", ";", the quotes ' and ",
 // line breaks, a blank or tab that begins the value, a "%" that would read as such an escape
-// and the first "!" of a value equal to one of the two markers. Only these codes are read
-// back as escapes, so a file whose values hold none of these characters is written and read
-// exactly as before.
+// and the first "!" of a value equal to one of the two markers. A file with any escape begins
+// with the line "#Belmora sequencia 2", and only in such a file are escapes read back (only
+// these codes), so a file written before the escapes reads as it was written ("ab%3Bcd" stays
+// "ab%3Bcd"), and a file whose values need no escape is written and read exactly as before,
+// without the mark.
 #pragma once
 
 #include <string>
@@ -27,23 +29,29 @@ namespace seq {
 
 inline const char* const kParametroNaoPreenchido = "!!!ParametroNaoPreenchido";
 inline const char* const kRetornoNaoPreenchido = "!!!Variável de retorno de dados";
+// The first line of a file whose values carry escapes, and what begins a mark of any version.
+inline const char* const kMarcaEscapes = "#Belmora sequencia 2";
+inline const char* const kPrefixoMarca = "#Belmora sequencia";
 
 // --- one line --------------------------------------------------------------------------------
 
 // The line of a command, without its line end.
 std::string LinhaSequencia(const TComando& comando);
 
-// Reads a line. False, with `comando` untouched and `erro` set, when the count is not a
-// number, the count disagrees with the parameters the line holds, or an integer value is
-// not a 32-bit integer.
-bool LeLinhaSequencia(const std::string& linha, TComando& comando, std::string& erro);
+// Reads a line, its text values with their escapes read back unless `comEscapes` is false
+// (a file without the mark). False, with `comando` untouched and `erro` set, when the count
+// is not a number, the count disagrees with the parameters the line holds, or an integer
+// value is not a 32-bit integer.
+bool LeLinhaSequencia(const std::string& linha, TComando& comando, std::string& erro, bool comEscapes = true);
 
 // --- whole files -------------------------------------------------------------------------------
 
-// The bytes of a ".seq" file: one line per command, Windows-1252, CR LF.
+// The bytes of a ".seq" file: one line per command, Windows-1252, CR LF; the mark first when a
+// value carries an escape.
 std::string TextoSequencia(const std::vector<TComando>& comandos);
 
-// Reads the bytes of a ".seq" file (blank lines are skipped), appending each command to
+// Reads the bytes of a ".seq" file (blank lines are skipped; escapes only after the mark; a
+// mark of another version is refused at its line), appending each command to
 // `comandos`. At the first line that cannot be read it stops: false, `erro` names the line,
 // and the commands of the lines before it stay appended.
 bool LeTextoSequencia(const std::string& bytes, std::vector<TComando>& comandos, std::string& erro);

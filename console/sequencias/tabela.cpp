@@ -112,6 +112,8 @@ std::vector<ChaveDespacho> Monta() {
         E("Tarvo_LeParametrosPAF", OUT).Com(S::ParametrosPAF),
         // InformacoesImpressora
         E("Tarvo_Acrescimos", INF).Buffers(14).Com(S::Retorno),
+        // Each key reads what its name says (docs/sequencias.md): the day's ICMS
+        // cancellations here, the surcharges under their own key above.
         E("Tarvo_Cancelamentos", INF).Buffers(14).Com(S::Retorno),
         E("Tarvo_CGC_IE", INF).Buffers(18, 15).Com(S::Retorno),
         E("Tarvo_ClicheProprietario", INF).Buffers(186).Com(S::Retorno),
@@ -149,6 +151,7 @@ std::vector<ChaveDespacho> Monta() {
             .Chama("Tarvo_TotalDiaTroco", Via::SegundoInvolucro)
             .Buffers(18)
             .Com(S::Retorno),
+        // The change of the open or last document; the day's has its key above.
         E("Tarvo_TotalDocTroco", INF).Buffers(18).Com(S::Retorno),
         E("Tarvo_TotalIcmsCupom", INF).Buffers(14).Com(S::Retorno),
         E("Tarvo_UltimoItemVendido", INF)

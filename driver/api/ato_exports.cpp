@@ -4,6 +4,7 @@
 #include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/fiscalfiles/ato.h"
+#include "driver/fiscalfiles/intervalo.h"
 
 using namespace tarvo;
 
@@ -22,10 +23,17 @@ extern "C" TARVO_API int Tarvo_GeraArquivoATO17Binario(const char* szArquivoBina
         TARVO_LIMITA(Tarvo_GeraArquivoATO17Binario, szPeriodoFIM);
         TARVO_LIMITA(Tarvo_GeraArquivoATO17Binario, szUsuario);
         TARVO_LIMITA(Tarvo_GeraArquivoATO17Binario, szTipoLeitura);
-        return ato::GeraArquivoATO17Binario(TextoArg(szArquivoBinario), TextoArg(szArquivoTexto),
-                                            TextoArg(szPeriodoIni), TextoArg(szPeriodoFIM),
-                                            static_cast<char>(TipoPeriodo & 0xFF), TextoArg(szUsuario),
-                                            TextoArg(szTipoLeitura));
+        const char periodo = static_cast<char>(TipoPeriodo & 0xFF);
+        std::string inicio = TextoArg(szPeriodoIni), fim = TextoArg(szPeriodoFIM);
+        if (std::strchr("DdMm", periodo) && periodo != '\0') {
+            // Dates the converter is handed as dd/mm/yyyy, or refused as every export refuses a
+            // date that is none.
+            if (intervalo::DatasRecusadas(inicio, fim)) return 0;
+            inicio = intervalo::DataDoArgumento(inicio);
+            fim = intervalo::DataDoArgumento(fim);
+        }
+        return ato::GeraArquivoATO17Binario(TextoArg(szArquivoBinario), TextoArg(szArquivoTexto), inicio, fim,
+                                            periodo, TextoArg(szUsuario), TextoArg(szTipoLeitura));
     });
 }
 

@@ -65,7 +65,10 @@ int PrimeiraReducaoDepois(const std::string& fim, int& achada) {
     return 1;
 }
 
-int ConverteIntervalo(const std::string& inicio, const std::string& fim) {
+// `inicio` and `fim` as the caller wrote them (for the log), `de` and `ate` the same dates as
+// dd/mm/yyyy.
+int ConverteIntervalo(const std::string& inicio, const std::string& fim, const std::string& de,
+                      const std::string& ate) {
     EstadoDriver& estado = Estado();
     int primeira = 0, ultima = 0;
     auto campos = [&] {
@@ -82,7 +85,7 @@ int ConverteIntervalo(const std::string& inicio, const std::string& fim) {
             primeira = ultima = 121;
         } else {
             ReducoesDoPeriodo periodo;
-            r = RixReducoesDoPeriodo(inicio, fim, periodo);
+            r = RixReducoesDoPeriodo(de, ate, periodo);
             if (r == 1) {
                 primeira = Numero(periodo.primeira);
                 ultima = Numero(periodo.ultima);
@@ -92,7 +95,7 @@ int ConverteIntervalo(const std::string& inicio, const std::string& fim) {
         if (r != 1) {
             if (Erro().UltimoRetorno != intervalo::kSemDados) return r;
             int achada = 0;
-            const int leitura = PrimeiraReducaoDepois(fim, achada);
+            const int leitura = PrimeiraReducaoDepois(ate, achada);
             if (leitura != 1 || achada == 0) {
                 // Readings that worked but found no reduction are no success either.
                 intervalo::InformaSemReducao();
@@ -135,7 +138,7 @@ int ConverteIntervalo(const std::string& inicio, const std::string& fim) {
             OpcoesSintegra& o = Sintegra();
             if (o.Flag60D) MontaRegistros60D();
             if (o.Flag60R) MontaRegistros60R();
-            o.Registro10 = Registro10NoPeriodo(o.Registro10, FormataData(inicio), FormataData(fim));
+            o.Registro10 = Registro10NoPeriodo(o.Registro10, de, ate);
             GravaArquivoSintegra();
         } catch (const std::exception& e) {
             GravaLog(DefineErro(Falha::ConsolidacaoSintegra, {"RFD_ConvertedaMFDData", e.what()}));
@@ -155,10 +158,17 @@ extern "C" TARVO_API int RFD_ConvertedaMFDData(const char* DataInicial, const ch
         TARVO_LIMITA(RFD_ConvertedaMFDData, DataInicial);
         TARVO_LIMITA(RFD_ConvertedaMFDData, DataFinal);
         const std::string inicio = DataInicial ? DataInicial : "", fim = DataFinal ? DataFinal : "";
-        PeriodoBuscaSintegra() = {FormataData(inicio), FormataData(fim)};
         int resultado = 0;
+        // A date that is none is refused before the printer is asked or the scratch folder
+        // emptied; the SINTEGRA switch ends with the call all the same.
+        if (intervalo::DatasRecusadas(inicio, fim)) {
+            Estado().GeraSintegraAtivo = false;
+            return resultado;
+        }
+        const std::string de = intervalo::DataDoArgumento(inicio), ate = intervalo::DataDoArgumento(fim);
+        PeriodoBuscaSintegra() = {de, ate};
         try {
-            resultado = ConverteIntervalo(inicio, fim);
+            resultado = ConverteIntervalo(inicio, fim, de, ate);
         } catch (const std::exception& e) {
             GravaLog(std::string("RFD_ConvertedaMFDData: ") + e.what());
             DefineErro(-1, e.what());

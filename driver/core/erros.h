@@ -47,6 +47,8 @@ enum class Falha {
     MensagemLonga,
     DataInvalida,
     ReducaoInvalida,
+    PrecoTresCasas,
+    PercentualNaoAceito,
     // Non-fiscal printer
     ImpressoraOffline,
     SemInpOut,

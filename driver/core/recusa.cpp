@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "driver/core/formatadores.h"
+#include "driver/core/valores.h"
 
 namespace tarvo {
 
@@ -11,15 +12,6 @@ namespace {
 
 bool SoDigitos(std::string_view t) {
     return t.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// An integer part with thousands dots: one to three digits, then groups of a dot and three.
-bool MilharesComPontos(std::string_view t) {
-    const std::size_t primeiro = t.find('.');
-    if (primeiro == 0 || primeiro > 3 || !SoDigitos(t.substr(0, primeiro))) return false;
-    for (std::size_t i = primeiro; i < t.size(); i += 4)
-        if (t[i] != '.' || i + 4 > t.size() || !SoDigitos(t.substr(i + 1, 3))) return false;
-    return true;
 }
 
 // Digits, one decimal comma with thousands dots before it, or one decimal point.

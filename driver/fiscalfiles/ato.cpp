@@ -4,6 +4,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string_view>
 #include <vector>
 
 #include "driver/core/configuracao.h"
@@ -19,6 +21,7 @@
 #include "driver/fiscalfiles/memorias.h"
 #include "driver/fiscalfiles/registros_ato.h"
 #include "driver/fiscalfiles/rfd_conversao.h"
+#include "driver/fiscalfiles/sintegra.h"
 #include "platform/arquivo.h"
 #include "platform/biblioteca.h"
 #include "platform/pastas.h"
@@ -39,16 +42,15 @@ void RetornoLeitura(const char* exportacao, int r) {
              memorias::InformaRetornoLeitura(r));
 }
 
-// A dd/mm/yyyy answer as its three numbers; false when it is no such date.
+// A date the printer answered, as its three numbers: read as every date of a call is; false
+// when it is none.
 bool SeparaData(const std::string& texto, int& ano, int& mes, int& dia) {
-    std::string d = Apara(texto);
-    if (d.size() != 10 || d[2] != '/' || d[5] != '/') return false;
-    std::string digitos = d.substr(0, 2) + d.substr(3, 2) + d.substr(6, 4);
-    if (!EhNumerico(digitos)) return false;
-    dia = std::stoi(digitos.substr(0, 2));
-    mes = std::stoi(digitos.substr(2, 2));
-    ano = std::stoi(digitos.substr(4, 4));
-    return dia >= 1 && dia <= 31 && mes >= 1 && mes <= 12;
+    const std::string chave = intervalo::ChaveData(texto);  // yyyymmdd
+    if (chave.empty()) return false;
+    ano = std::stoi(chave.substr(0, 4));
+    mes = std::stoi(chave.substr(4, 2));
+    dia = std::stoi(chave.substr(6, 2));
+    return true;
 }
 
 std::string Aaaammdd(int ano, int mes, int dia) {
@@ -105,10 +107,15 @@ int GeraArquivoATO17Binario(const std::string& dump, const std::string& saida, c
 int GeraRFDBinario(const std::string& inicio, const std::string& fim, int tipoPeriodo, int tipoLeitura,
                    std::string& nome) {
     VezDosArquivos arquivos;
-    // A range that cannot hold a reduction is refused before the memories are read.
-    if (CaracterPeriodo(tipoPeriodo) == 'C' ? intervalo::ContadoresInvertidos(inicio, fim)
-                                            : intervalo::DatasInvertidas(inicio, fim))
+    // A date that is none, or a range that cannot hold a reduction, is refused before the
+    // memories are read. The converter gets the dates as dd/mm/yyyy, whichever form the
+    // caller used.
+    const bool contadores = CaracterPeriodo(tipoPeriodo) == 'C';
+    if (contadores ? intervalo::ContadoresInvertidos(inicio, fim)
+                   : intervalo::DatasRecusadas(inicio, fim) || intervalo::DatasInvertidas(inicio, fim))
         return 0;
+    const std::string de = contadores ? inicio : intervalo::DataDoArgumento(inicio),
+                      ate = contadores ? fim : intervalo::DataDoArgumento(fim);
     int r = 0;
     const Configuracao& config = Config();
     std::string dump, saida;
@@ -149,12 +156,12 @@ int GeraRFDBinario(const std::string& inicio, const std::string& fim, int tipoPe
         const std::string periodo(1, CaracterPeriodo(tipoPeriodo));
         const std::string leitura = TextoLeitura(tipoLeitura);
         GravaLog("Gerando arquivo do ATO COTEPE 1704");
-        GravaLog("GeraArquivoATO17( " + dump + "," + saida + "," + inicio + "," + fim + "," + periodo +
-                 ",01," + leitura + " )");
+        GravaLog("GeraArquivoATO17( " + dump + "," + saida + "," + de + "," + ate + "," + periodo + ",01," +
+                 leitura + " )");
         // The converter writes beside the output; the file replaces an earlier one only when it
         // is whole and its range held a reduction.
         plataforma::SaidaSegura arquivo(saida);
-        r = leitor->GeraArquivoATO17(dump, arquivo.Temporario(), inicio, fim, periodo[0], "01", leitura);
+        r = leitor->GeraArquivoATO17(dump, arquivo.Temporario(), de, ate, periodo[0], "01", leitura);
         if (r == 1 && !intervalo::ArquivoTemReducao(arquivo.Temporario())) {
             GravaLog("Retorno da fun\xE7\xE3o Tarvo_GeraRFDBinario:0 - ", intervalo::kDataInexistente);
             return intervalo::InformaSemReducao();
@@ -210,25 +217,68 @@ int GeraRFDBinarioRJ(const std::string& inicio, const std::string& fim, int tipo
     return r;
 }
 
+namespace {
+
+// What is wrong with one record line of a known layout: its length, a control character, a
+// numeric field that holds anything but digits; empty when it keeps its layout.
+std::string ForaDoLeiaute(std::string_view linha, std::size_t tamanho, int tipo, std::size_t n) {
+    const std::string registro = std::string(linha.substr(0, 3)), onde = " na linha " + std::to_string(n);
+    for (char c : linha)
+        if (EhCaractereControle(c)) return "caractere de controle" + onde;
+    const LeiauteLinha leiaute = LeiauteDoTipo(tipo);
+    if (leiaute.empty()) return {};
+    const auto esperado = static_cast<std::size_t>(ComprimentoLinha(leiaute));
+    if (tamanho < esperado) return "registro " + registro + " incompleto" + onde;
+    if (tamanho > esperado)
+        return "registro " + registro + " com " + std::to_string(tamanho) + " caracteres" + onde;
+    std::size_t coluna = 0;
+    for (const CampoLinha& campo : leiaute) {
+        const std::string_view texto = linha.substr(coluna, static_cast<std::size_t>(campo.largura));
+        coluna += static_cast<std::size_t>(campo.largura);
+        if (campo.regra == Regra::N && !EhNumerico(std::string(texto)))
+            return std::string("campo ") + campo.nome + " do registro " + registro + " fora do leiaute" +
+                   onde;
+    }
+    return {};
+}
+
+// A Z counter of six digits, as the lines write it.
+std::string Crz(std::int64_t n) {
+    return PreencheZerosEsquerda(std::to_string(n), 6);
+}
+
+}  // namespace
+
 std::string FaltaNoArquivoAto(const std::string& arquivo) {
     std::ifstream f(arquivo, std::ios::binary);
     if (!f) return "arquivo n\xE3o encontrado: " + arquivo;
     int anterior = 0;
     bool ead = false, e01 = false;
     std::string serie;
-    // Only the start of a line is looked at: a line of any length keeps memory bounded.
-    constexpr std::size_t kInicio = 80;
+    std::int64_t crzInicial = 0, crzFinal = 0;
+    std::set<std::string> reducoes, totalizadores;  // the CRZ of the E12 and of the E13 lines
+    // No record is longer than this; the rest of a longer line is only counted, so memory stays
+    // bounded whatever the file holds.
+    constexpr std::size_t kGuardado = 512;
     std::string linha;
     for (std::size_t n = 1; f.good(); ++n) {
         linha.clear();
-        for (int c; (c = f.get()) != EOF && c != '\n';)
-            if (linha.size() < kInicio) linha += static_cast<char>(c);
-        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+        std::size_t tamanho = 0;
+        int ultimo = EOF;
+        for (int c; (c = f.get()) != EOF && c != '\n'; ++tamanho) {
+            if (linha.size() < kGuardado) linha += static_cast<char>(c);
+            ultimo = c;
+        }
+        if (ultimo == '\r') {
+            --tamanho;
+            if (linha.size() > tamanho) linha.pop_back();
+        }
         const int tipo = TipoLinha(linha);
         const bool registro = linha.compare(0, 3, "EAD") == 0 || (linha[0] == 'E' && tipo >= 0 && tipo <= 21);
         // Lines that are no record are passed over, as the readers of the file do.
         if (linha.empty() || !registro) continue;
         if (ead) return "registro depois do EAD na linha " + std::to_string(n);
+        if (std::string fora = ForaDoLeiaute(linha, tamanho, tipo, n); !fora.empty()) return fora;
         if (linha.compare(0, 3, "EAD") == 0) {
             ead = true;
             continue;
@@ -241,13 +291,34 @@ std::string FaltaNoArquivoAto(const std::string& arquivo) {
             e01 = true;
             serie = esta;
             if (!SerieValida(serie)) return "registro E01 sem n\xFAmero de s\xE9rie";
+            crzInicial =
+                InteiroCampo(TrechoLinha(linha, static_cast<std::size_t>(ColunaCampo(kLinhaE01, 12)), 6));
+            crzFinal =
+                InteiroCampo(TrechoLinha(linha, static_cast<std::size_t>(ColunaCampo(kLinhaE01, 13)), 6));
         } else if (e01 && esta != serie) {
             return "registro de outro n\xFAmero de s\xE9rie na linha " + std::to_string(n);
         }
+        if (tipo == 12)
+            reducoes.insert(TrechoLinha(linha, static_cast<std::size_t>(ColunaCampo(kLinhaE12, 5)), 6));
+        if (tipo == 13)
+            totalizadores.insert(TrechoLinha(linha, static_cast<std::size_t>(ColunaCampo(kLinhaE13, 5)), 6));
     }
     if (f.bad()) return "erro de leitura: " + arquivo;
     if (!e01) return "sem o registro E01";
-    if (!ead) return "sem o registro EAD (arquivo incompleto)";
+    // Both ways write an E12 for each reduction the E01 names and the E13 lines of each E12: a
+    // file cut short lacks the last of them. Each missing reduction is found within one step
+    // past the E12 lines the file holds, whatever range its E01 names.
+    const std::string semReducao = " da Redu\xE7\xE3o Z ";
+    if (crzInicial > 0 && crzFinal >= crzInicial) {
+        for (std::int64_t crz = crzInicial; crz <= crzFinal; ++crz)
+            if (!reducoes.count(Crz(crz))) return "sem o registro E12" + semReducao + Crz(crz);
+    } else if (crzInicial > 0 && crzFinal > 0) {
+        // A counter that went round within the file: its two ends.
+        for (std::int64_t crz : {crzInicial, crzFinal})
+            if (!reducoes.count(Crz(crz))) return "sem o registro E12" + semReducao + Crz(crz);
+    }
+    for (const std::string& crz : reducoes)
+        if (!totalizadores.count(crz)) return "sem o registro E13" + semReducao + crz;
     return {};
 }
 

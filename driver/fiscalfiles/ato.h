@@ -40,9 +40,12 @@ int GeraRFDBinarioCRZ(const std::string& primeiro, const std::string& ultimo, in
 // The detail-tape file of a period, converted for PAF-RJ.
 int GeraRFDBinarioRJ(const std::string& inicio, const std::string& fim, int tipoPeriodo);
 
-// What makes an ATO file given by a caller unfit to build other files from; empty when it is
-// whole: its records in the order of their types, an E01 with a serial number that every
-// record carries, nothing after its closing EAD line (a file cut short has none).
+// What makes an ATO file given by a caller unfit to build other files from, naming the line;
+// empty when it is whole by what both ways of making one always write (the text way writes no
+// EAD line, the memory-dump converter does): its records in the order of their types, each
+// record of a known layout whole, without control characters and with digits in its numeric
+// fields, an E01 with a serial number that every record carries, an E12 for each reduction the
+// E01 names and E13 lines for each E12, nothing after an EAD line.
 std::string FaltaNoArquivoAto(const std::string& arquivo);
 
 // Folder of `arquivo` + "PAF-RJ_" + its name.

@@ -12,11 +12,21 @@ constexpr int kSemDados = 8089;
 // Text of a range that holds no reduction.
 extern const char* const kDataInexistente;
 
-// yyyymmdd of a date text (dd/mm/yyyy, ddmmyy, ddmmyyyy or yyyymmdd); empty when it is none.
+// The one reading of a date that an export takes: dd/mm/yyyy (also with "-" or "." between,
+// or with a two-digit year), ddmmyy, ddmmyyyy or yyyymmdd, blanks around it trimmed; a day of
+// the calendar from 1900 on. Its yyyymmdd, or empty when the text is none (31/02, 29/02 of a
+// common year, day 00, a year-first text with separators such as 2027-02-20).
 std::string ChaveData(const std::string& texto);
+// The same date as dd/mm/yyyy, the form the printer's readings and the converter take; empty
+// when the text is none.
+std::string DataDoArgumento(const std::string& texto);
+
+// True, with the last error -2 naming the first of the two texts that is no date (and a log
+// line), when either is none: the export is refused before it asks or writes anything.
+bool DatasRecusadas(const std::string& inicio, const std::string& fim);
 
 // True, with the last error set, when the first date lies after the last. Texts that are no
-// dates are left to the caller's own checks.
+// dates are left to DatasRecusadas.
 bool DatasInvertidas(const std::string& inicio, const std::string& fim);
 // The same for two Z counters.
 bool ContadoresInvertidos(const std::string& primeiro, const std::string& ultimo);

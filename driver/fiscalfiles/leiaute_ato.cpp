@@ -137,6 +137,16 @@ std::array<CampoVista, std::size(kLinhaE21)> CamposLinha(RegistroE21& r) {
                    r.ValorPago.Vista(), r.IndicadorEstorno.Vista(), r.ValorEstornado.Vista()});
 }
 
+LeiauteLinha LeiauteDoTipo(int tipo) {
+    static const std::pair<int, LeiauteLinha> kLeiautes[] = {
+        {0, kLinhaE00},  {1, kLinhaE01},  {2, kLinhaE02},  {5, kLinhaE05},  {6, kLinhaE06},  {7, kLinhaE07},
+        {8, kLinhaE08},  {9, kLinhaE09},  {10, kLinhaE10}, {12, kLinhaE12}, {13, kLinhaE13}, {14, kLinhaE14},
+        {15, kLinhaE15}, {16, kLinhaE16}, {17, kLinhaE17}, {18, kLinhaE18}, {21, kLinhaE21}};
+    for (const auto& [t, leiaute] : kLeiautes)
+        if (t == tipo) return leiaute;
+    return {};
+}
+
 std::string SemCaracteresControle(std::string texto) {
     for (char& ch : texto)
         if (EhCaractereControle(ch)) ch = ' ';

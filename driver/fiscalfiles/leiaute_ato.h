@@ -156,6 +156,9 @@ constexpr int TipoLinha(std::string_view linha) {
     if (linha.size() < 3 || linha[1] < '0' || linha[1] > '9' || linha[2] < '0' || linha[2] > '9') return -1;
     return (linha[1] - '0') * 10 + (linha[2] - '0');
 }
+// The layout of a record type (E00 .. E02, E05 .. E10, E12 .. E18, E21); empty for a type whose
+// layout this library does not hold (E03, E04, E11, E19, E20, EAD).
+LeiauteLinha LeiauteDoTipo(int tipo);
 std::string SemCaracteresControle(std::string texto);
 // A field of the N rule (digits, zeros on the left) and of the X rule (text without control
 // characters, blanks on the right), at its width.

@@ -5,7 +5,6 @@
 #include "driver/fiscalfiles/sped.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -217,7 +216,8 @@ struct C470 {
     std::int64_t aliquota = 0;  // percent x 100
     Situacao situacao = Situacao::Outra;
     Situacao situacaoDocumento = Situacao::Outra;
-    std::int64_t chave = -1;  // the final COO of its reduction
+    std::int64_t reducao = -1;  // its reduction's place in the C405 list; -1: none
+    bool iss = false;           // a service: in none of the ICMS records
     // What the item's C425 and C495 take: the item's own figures, before the subtotal's
     // adjustments.
     std::string totalizador, totalizadorDireita;
@@ -228,7 +228,6 @@ struct C490 {
     std::string cst;
     std::int64_t aliquota = 0;
     std::int64_t valorOperacao = 0, base = 0;
-    std::int64_t chave = -1;
 };
 struct C495 {
     std::string codigo, unidade, totalizador;
@@ -398,24 +397,27 @@ struct RegistrosSped::Dados {
     std::vector<C420> c420;
     std::unordered_map<std::string, std::vector<std::uint32_t>> c420PorCrz;
     std::vector<C425> c425;
-    std::unordered_map<ChaveTexto, std::uint32_t, HashChaveTexto> c425PorItem;  // key + item code
+    std::unordered_map<ChaveTexto, std::uint32_t, HashChaveTexto> c425PorItem;  // reduction + item code
     std::vector<C460> c460;
     std::multimap<std::int64_t, std::uint32_t> c460PorCoo;
     std::unordered_set<std::int64_t> ccfs;  // of the receipts read
     std::vector<C470> c470;
     std::unordered_map<std::int64_t, std::vector<std::uint32_t>> c470PorCoo;
     std::vector<C490> c490;
-    std::unordered_map<std::int64_t, std::vector<std::uint32_t>> c490PorChave;
+    // The C460 and the C490 of each reduction, by its place in the C405 list.
+    std::vector<std::vector<std::uint32_t>> c460PorReducao, c490PorReducao;
     std::vector<C495> c495;
     std::unordered_map<ChaveTexto, std::uint32_t, HashChaveTexto> c495PorItem;  // item code + totalizer
     // C425 of one reduction (key) and totalizer, in list order, for the writer.
     std::unordered_map<ChaveTexto, std::vector<std::uint32_t>, HashChaveTexto> c425PorTotalizador;
 
-    // The reduction of a C425: the first C405 whose final COO is above the item's while its
-    // predecessor's (if any) is below; -1 when none.
-    std::int64_t ChaveC425(std::int64_t coo) const;
-    // The reduction of a C470: as above, else the first C405.
-    std::int64_t ChaveC470(std::int64_t coo) const;
+    // The reduction that closed a document, as its place in the C405 list: the first C405
+    // whose final COO lies after the document's while its predecessor's (if any) lies before
+    // it; a counter that went round past 999999 between two reductions counts on from the
+    // earlier one's. -1 when none did (a document after the file's last reduction). Every
+    // record of a document (C460, C470, C425, C490) goes to this one reduction, so that a
+    // reduction's C490 add up its written C470.
+    std::int64_t Reducao(std::int64_t coo) const;
     bool crescente = true;  // final COOs of the C405 list strictly rising (binary search)
 
     void E01(std::string_view l);
@@ -427,34 +429,22 @@ struct RegistrosSped::Dados {
     void C425e495(const C470& item);
 };
 
-std::int64_t RegistrosSped::Dados::ChaveC425(std::int64_t coo) const {
+std::int64_t RegistrosSped::Dados::Reducao(std::int64_t coo) const {
     if (crescente) {
         auto it = std::upper_bound(c405.begin(), c405.end(), coo,
                                    [](std::int64_t v, const C405& r) { return v < r.cooFinal; });
-        if (it == c405.end()) return -1;
-        if (it != c405.begin() && std::prev(it)->cooFinal >= coo) return -1;
-        return it->cooFinal;
+        if (it == c405.end() || (it != c405.begin() && std::prev(it)->cooFinal >= coo)) return -1;
+        return it - c405.begin();
     }
-    // A list whose COOs do not rise (a counter that restarted) is searched in order; it holds
-    // one record a day, never one per item.
-    for (std::size_t i = 0; i < c405.size(); ++i)
-        if (c405[i].cooFinal > coo && (i == 0 || c405[i - 1].cooFinal < coo)) return c405[i].cooFinal;
-    return -1;
-}
-
-std::int64_t RegistrosSped::Dados::ChaveC470(std::int64_t coo) const {
-    if (c405.empty()) return -1;
-    if (c405.size() > 1) {
-        if (crescente) {
-            auto it = std::upper_bound(c405.begin(), c405.end(), coo,
-                                       [](std::int64_t v, const C405& r) { return v < r.cooFinal; });
-            if (it != c405.end() && it != c405.begin() && std::prev(it)->cooFinal < coo) return it->cooFinal;
-        } else {
-            for (std::size_t i = 1; i < c405.size(); ++i)
-                if (c405[i].cooFinal > coo && c405[i - 1].cooFinal < coo) return c405[i].cooFinal;
-        }
+    // A list whose COOs do not rise (a counter that went round) is searched in order, the
+    // reductions that follow another first: the first one's documents are only known to lie
+    // before its COO. It holds one record a day, never one per item.
+    for (std::size_t i = 1; i < c405.size(); ++i) {
+        const std::int64_t antes = c405[i - 1].cooFinal, fim = c405[i].cooFinal;
+        if (antes < fim ? antes < coo && coo < fim : coo > antes || coo < fim)
+            return static_cast<std::int64_t>(i);
     }
-    return c405.front().cooFinal;
+    return coo < c405.front().cooFinal ? 0 : -1;
 }
 
 void RegistrosSped::Dados::E01(std::string_view l) {
@@ -557,6 +547,7 @@ void RegistrosSped::Dados::E15(std::string_view l) {
                  : s == "P" ? Situacao::ParCancelado
                             : Situacao::Outra;
     r.totalizador = totalizador;
+    r.iss = TotalizadorIss(totalizador);
     r.totalizadorDireita = std::string(AparaDireitaVista(Trecho(l, kE15Totalizador)));
     r.quantidade3 = qtd3;
     r.quantidadeCancelada3 = Reescala(qtdCancelada, decQtd, 3);
@@ -571,7 +562,7 @@ void RegistrosSped::Dados::E15(std::string_view l) {
 
 void RegistrosSped::Dados::C425e495(const C470& item) {
     // C425, merged by reduction and item code.
-    const std::int64_t chave = ChaveC425(item.coo);
+    const std::int64_t chave = item.reducao;
     ChaveTexto k{chave, item.codigo};
     auto it = c425PorItem.find(k);
     if (it == c425PorItem.end()) {
@@ -584,6 +575,8 @@ void RegistrosSped::Dados::C425e495(const C470& item) {
         c425[it->second].valor = SomaVerificada(c425[it->second].valor, item.valor);
     }
 
+    // C495 is the ICMS summary of the items: a service is none of it, as of C470 and C490.
+    if (item.iss) return;
     // C495, merged by item code and totalizer. Quantities are brought to 3 decimals and the
     // value is the item's own (quantity x unit value by the line's decimals), so a line with
     // 2-decimal quantities or a 3-decimal unit value gives its true figures.
@@ -667,7 +660,21 @@ int RegistrosSped::Conclui(std::string& erro) {
             return SpedArquivoInconsistente;
         }
         r.situacaoDocumento = d.c460[doc->second].situacao;
-        r.chave = d.ChaveC470(r.coo);
+        r.reducao = d.Reducao(r.coo);
+    }
+    // The documents each reduction closed, in the order of their COOs from the one after the
+    // reduction before.
+    d.c460PorReducao.assign(d.c405.size(), {});
+    d.c490PorReducao.assign(d.c405.size(), {});
+    for (const auto& [coo, i] : d.c460PorCoo)
+        if (const std::int64_t z = d.Reducao(coo); z >= 0)
+            d.c460PorReducao[static_cast<std::size_t>(z)].push_back(i);
+    for (std::size_t z = 1; z < d.c405.size(); ++z) {
+        const std::int64_t antes = d.c405[z - 1].cooFinal;
+        if (antes < d.c405[z].cooFinal) continue;
+        // The counter went round: the documents after the earlier reduction's COO come first.
+        std::stable_partition(d.c460PorReducao[z].begin(), d.c460PorReducao[z].end(),
+                              [&](std::uint32_t i) { return d.c460[i].coo > antes; });
     }
     // The subtotal's discount and surcharge of each active document shared among its sold
     // items in proportion to their values, to the cent, as the printer shares them among its
@@ -692,16 +699,18 @@ int RegistrosSped::Conclui(std::string& erro) {
     // C425 take the items with their shares, so that they add up to their totalizer's C420.
     for (const C470& r : d.c470)
         if (r.situacao == Situacao::Ativo && r.situacaoDocumento == Situacao::Ativo) d.C425e495(r);
+    // Each C490 adds up the C470 of its reduction, CST and rate: the items sold, services
+    // (ISSQN) being none of the ICMS records.
     std::unordered_map<std::string, std::uint32_t> c490PorChave;
     for (const C470& r : d.c470) {
-        if (r.situacao != Situacao::Ativo || r.situacaoDocumento != Situacao::Ativo) continue;
-        // C490 is the analytic record of ICMS: service items (ISSQN) are none of it.
-        if (TotalizadorIss(r.totalizador)) continue;
-        std::string k = r.cst + '\0' + std::to_string(r.aliquota) + '\0' + std::to_string(r.chave);
+        if (r.situacao != Situacao::Ativo || r.situacaoDocumento != Situacao::Ativo || r.iss || r.reducao < 0)
+            continue;
+        std::string k = r.cst + '\0' + std::to_string(r.aliquota) + '\0' + std::to_string(r.reducao);
         auto [it, novo] = c490PorChave.emplace(std::move(k), static_cast<std::uint32_t>(d.c490.size()));
         if (novo) {
-            d.c490PorChave[r.chave].push_back(static_cast<std::uint32_t>(d.c490.size()));
-            d.c490.push_back(C490{r.cst, r.aliquota, 0, 0, r.chave});
+            d.c490PorReducao[static_cast<std::size_t>(r.reducao)].push_back(
+                static_cast<std::uint32_t>(d.c490.size()));
+            d.c490.push_back(C490{r.cst, r.aliquota, 0, 0});
         }
         C490& t = d.c490[it->second];
         t.valorOperacao = SomaVerificada(t.valorOperacao, r.valor);
@@ -720,8 +729,9 @@ void RegistrosSped::Grava(const std::string& perfil,
         auto it = mapa.find(chave);
         return it == mapa.end() ? kNenhum : it->second;
     };
-    std::int64_t anterior = 0;
-    for (const C405& z : d.c405) {
+    for (std::size_t k = 0; k < d.c405.size(); ++k) {
+        const C405& z = d.c405[k];
+        const auto reducao = static_cast<std::int64_t>(k);
         saida(MontaRegistro({"C405", z.data, z.cro, z.crz, z.cooTexto, FormataFixo(z.gtFinal, 2),
                              FormataFixo(z.vendaBruta, 2)}));
         for (std::uint32_t i : lista(d.c420PorCrz, z.crz)) {
@@ -731,25 +741,24 @@ void RegistrosSped::Grava(const std::string& perfil,
             if (!comC425 || t.codigo.empty() ||
                 std::string_view("TFIN").find(t.codigo[0]) == std::string_view::npos)
                 continue;
-            for (std::uint32_t k : lista(d.c425PorTotalizador, ChaveTexto{z.cooFinal, t.numero + t.codigo})) {
-                const C425& r = d.c425[k];
+            for (std::uint32_t j : lista(d.c425PorTotalizador, ChaveTexto{reducao, t.numero + t.codigo})) {
+                const C425& r = d.c425[j];
                 saida(MontaRegistro({"C425", r.codigo, FormataFixo(r.quantidade, 3), r.unidade,
                                      FormataFixo(r.valor, 2), "", ""}));
             }
         }
-        if (comC460 && anterior < z.cooFinal) {
-            for (auto it = d.c460PorCoo.upper_bound(anterior);
-                 it != d.c460PorCoo.end() && it->first < z.cooFinal; ++it) {
-                const C460& c = d.c460[it->second];
+        if (comC460) {
+            for (std::uint32_t documento : d.c460PorReducao[k]) {
+                const C460& c = d.c460[documento];
                 if (c.situacao != Situacao::Ativo) {
                     saida(MontaRegistro({"C460", "2D", "02", c.cooTexto, "", "", "", "", "", ""}));
                     continue;
                 }
                 saida(MontaRegistro({"C460", "2D", "00", c.cooTexto, c.data, FormataFixo(c.valor, 2), "0",
                                      "0", c.cpfCnpj, c.nome}));
-                for (std::uint32_t k : lista(d.c470PorCoo, c.coo)) {
-                    const C470& r = d.c470[k];
-                    if (r.situacao != Situacao::Ativo || r.situacaoDocumento != Situacao::Ativo ||
+                for (std::uint32_t i : lista(d.c470PorCoo, c.coo)) {
+                    const C470& r = d.c470[i];
+                    if (r.situacao != Situacao::Ativo || r.situacaoDocumento != Situacao::Ativo || r.iss ||
                         r.valor == 0)
                         continue;
                     saida(MontaRegistro({"C470", r.codigo, FormataFixo(r.quantidade, r.decimais),
@@ -759,14 +768,13 @@ void RegistrosSped::Grava(const std::string& perfil,
                 }
             }
         }
-        for (std::uint32_t k : lista(d.c490PorChave, z.cooFinal)) {
-            const C490& r = d.c490[k];
+        for (std::uint32_t i : d.c490PorReducao[k]) {
+            const C490& r = d.c490[i];
             const std::int64_t base = r.cst == "000" ? r.base : 0;
             saida(MontaRegistro({"C490", r.cst, d.cfop, FormataFixo(r.aliquota, 2),
                                  FormataFixo(r.valorOperacao, 2), FormataFixo(base, 2),
                                  FormataFixo(DivideArredonda(base, r.aliquota, 10000), 2), ""}));
         }
-        anterior = z.cooFinal;
     }
     if (perfil != "T") return;
     for (const C495& r : d.c495) {
@@ -786,20 +794,9 @@ void RegistrosSped::Grava(const std::string& perfil,
 
 namespace {
 
+// A date of the call, read as every export that takes a date reads it.
 bool DataValida(const std::string& texto) {
-    std::string d = SomenteNumeros(texto);
-    if (d.empty() || d.size() > 8) return false;
-    if (!std::all_of(texto.begin(), texto.end(), [](char c) {
-            return (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '.' || c == ' ';
-        }))
-        return false;
-    std::string f = FormataData(texto);  // dd/mm/yyyy
-    using namespace std::chrono;
-    year_month_day ymd{year{std::stoi(f.substr(6, 4))},
-                       month{static_cast<unsigned>(std::stoi(f.substr(3, 2)))},
-                       day{static_cast<unsigned>(std::stoi(f.substr(0, 2)))}};
-    // A year-first text read as day, month and year gives a year no printer has known.
-    return ymd.ok() && ymd.year() >= year{1900};
+    return !intervalo::ChaveData(texto).empty();
 }
 
 bool InteiroValido(const std::string& t) {
@@ -834,10 +831,10 @@ int Executa(const ParametrosSped& p) {
     std::string arquivoAto = p.arquivoAto;
     if (!p.usaArquivoAto) {
         arquivoAto.clear();
-        // The period's ATO file from the printer's memories: its dates, reading type "TDM".
-        // As dd/mm/yyyy: an eight-digit date is day, month and year here, and the converter
-        // would read it as year, month and day.
-        const std::string inicio = FormataData(p.inicio), fim = FormataData(p.fim);
+        // The period's ATO file from the printer's memories: its dates, reading type "TDM",
+        // as dd/mm/yyyy whichever form the caller used.
+        const std::string inicio = intervalo::DataDoArgumento(p.inicio),
+                          fim = intervalo::DataDoArgumento(p.fim);
         const int r = Gerador() ? Gerador()(inicio, fim, arquivoAto)
                                 : ato::GeraRFDBinario(inicio, fim, 1, 0, arquivoAto);
         if (r != 1) return SpedErroArquivoAto;

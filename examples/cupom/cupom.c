@@ -26,6 +26,14 @@ static int confere(const char* chamada, int resultado) {
     return resultado;
 }
 
+/* A call that some printers do not offer: "not implemented" (-3) is no failure here. */
+static int opcional(const char* chamada, int resultado) {
+    int codigo = 0;
+    char mensagem[1024] = "";
+    if (resultado != 1 && Tarvo_RetornoImpressora(&codigo, mensagem) == 1 && codigo == -3) return resultado;
+    return confere(chamada, resultado);
+}
+
 /* The library's texts are Windows-1252; the terminal wants UTF-8. */
 static void mostra(const char* texto, size_t tamanho) {
     iconv_t cd = iconv_open("UTF-8", "WINDOWS-1252");
@@ -56,13 +64,16 @@ int main(int argc, char** argv) {
 
     confere("Tarvo_ProgramaOperador", Tarvo_ProgramaOperador("CAIXA 01"));
     if (confere("Tarvo_AbreCupom", Tarvo_AbreCupom("")) != 1) return 1;
-    confere("Tarvo_IdentificaConsumidor", Tarvo_IdentificaConsumidor("123.456.789-09", "MARIA DE SOUZA", ""));
-    /* Two bags of rice at 24,90 (ICMS 18 %), 0,450 kg of cheese at 39,900 a kilo with 5 % off
-     * (rate slot 01), a pack of batteries under tax substitution. */
+    opcional("Tarvo_IdentificaConsumidor",
+             Tarvo_IdentificaConsumidor("123.456.789-09", "MARIA DE SOUZA", ""));
+    /* Every printer reads these numbers alike: "2490" is 24,90, "39900" with three decimals
+     * 39,900, "0,450" kg is 0,450 kg and "2" units two. Two bags of rice at 24,90 and 0,450 kg
+     * of cheese at 39,900 a kilo with 0,90 off (rate slot 01), a pack of batteries under tax
+     * substitution. */
     confere("Tarvo_VendeItem",
-            Tarvo_VendeItem("7891000100103", "ARROZ TIPO 1 5KG", "1800", "I", "2", 2, "2490", "$", "0"));
+            Tarvo_VendeItem("7891000100103", "ARROZ TIPO 1 5KG", "01", "I", "2", 2, "2490", "$", "0"));
     confere("Tarvo_VendeItem", Tarvo_VendeItem("7896005800027", "QUEIJO MINAS FRESCAL", "01", "Kg", "0,450",
-                                               3, "39900", "%", "5"));
+                                               3, "39900", "$", "0,90"));
     confere("Tarvo_VendeItem",
             Tarvo_VendeItem("7891234567895", "PILHA AA C/4", "FF", "I", "1", 2, "1299", "$", "0"));
     confere("Tarvo_IniciaFechamentoCupom", Tarvo_IniciaFechamentoCupom("D", "$", "1,00"));
@@ -75,7 +86,13 @@ int main(int argc, char** argv) {
      * tape's raw text turned into plain lines. */
     char coo[7] = "";
     if (confere("Tarvo_NumeroCupom", Tarvo_NumeroCupom(coo)) != 1) return 1;
-    if (confere("Tarvo_DownloadMFD", Tarvo_DownloadMFD(bruto, "2", coo, coo, "")) != 1) return 1;
+    const int baixou = opcional("Tarvo_DownloadMFD", Tarvo_DownloadMFD(bruto, "2", coo, coo, ""));
+    if (baixou != 1 && falhas == 0) {
+        /* The numeric-code printers hand over no detail tape: the receipt is on their paper. */
+        printf("Cupom fiscal COO %s emitido; esta impressora nao entrega a fita detalhe.\n", coo);
+        return 0;
+    }
+    if (baixou != 1) return 1;
     if (confere("Tarvo_FormatoDadosMFD", Tarvo_FormatoDadosMFD(bruto, texto, "0", "", "", "", "")) != 1)
         return 1;
 

@@ -240,7 +240,7 @@ TEST_F(Documentos, PaymentFormsByCashNameCodeOrName) {
     EXPECT_EQ(Tarvo_EfetuaFormaPagamentoMFD("-2", "1", "3", "parcelado"), 1);
     EXPECT_EQ(p.Parametros("PagaCupom"),
               (std::vector<std::string>{
-                  "CodMeioPagamento=-2 Valor=10,00", "CodMeioPagamento=3 Valor=0,55",
+                  "CodMeioPagamento=-2 Valor=10,00", "CodMeioPagamento=3 Valor=5,50",
                   "NomeMeioPagamento=\"Cart\xE3o \\x22VISA\\x22\" Valor=12,34 TextoAdicional=\"" +
                       std::string(80, 'x') + "\"",
                   "CodMeioPagamento=-2 Valor=0,01"}));

@@ -265,6 +265,45 @@ TEST_F(Cupom, NonFiscalReceiptVoucherAndARefusalThatLeavesTheFieldsAlone) {
     EXPECT_EQ(impressora.Impressora().aberto.tipo, emulador::TipoDocumento::CreditoDebito);
 }
 
+// Each opening of the payment form offers what is still owed as the printer has it: after a
+// partial payment, leaving the form and opening it again offers the rest, and OK pays it.
+TEST_F(Cupom, ThePaymentFormOffersWhatIsStillOwedEachTimeItOpens) {
+    ASSERT_EQ(dll::Tarvo_AbreCupom(""), 1);
+    ASSERT_EQ(dll::Tarvo_VendeItem("9", "PAO", "FF", "UN", "1", 2, "26,00", "", "0"), 1);
+    const struct {
+        const char* oferecido;  // label and field when the form opens
+        const char* pago;       // typed over the offer; nullptr: OK pays the offer as it is
+        const char* resta;      // the label after the payment
+    } aberturas[] = {
+        {"26,00", "10,00", "16,00"},
+        {"16,00", nullptr, "0,00"},
+        {"0,00", "", ""},  // paid in full: nothing owed, nothing paid
+    };
+    for (const auto& a : aberturas) {
+        SCOPED_TRACE(a.oferecido);
+        belmora::TFormulario* f = Abre(Qt::Key_F7, Qt::Key_P);
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->objectName(), "TfrmPagamento");
+        EXPECT_EQ(Campo<QLabel>(f, "edtValorCupom")->text(), a.oferecido);
+        EXPECT_EQ(Campo<QLineEdit>(f, "edtValor")->text(), a.oferecido);
+        EXPECT_EQ(QApplication::focusWidget(), f->BotaoOK());
+        if (a.pago && !*a.pago) break;
+        if (a.pago) Redigita(Campo(f, "edtValor"), a.pago);
+        log->clear();
+        Ok(f);
+        EXPECT_EQ(Log(), QStringList({"-> Efetuando Pagamento", "<- Operação executada com Sucesso!"}));
+        EXPECT_EQ(Campo<QLabel>(f, "edtValorCupom")->text(), a.resta);
+        EXPECT_NE(LogDLL().find("Tarvo_EfetuaFormaPagamento(\"-2\",\"" +
+                                std::string(a.pago ? a.pago : a.oferecido) + "\");"),
+                  std::string::npos)
+            << LogDLL();
+        teste::Clica(f->BotaoSair());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(janela->FormularioHospedado(), nullptr);
+    }
+    EXPECT_EQ(impressora.Altera([](emulador::Impressora& i) { return i.aberto.pago; }), 2600);
+}
+
 TEST_F(Cupom, CancellingAFiscalItemAndAPaymentReadWithTheSubtotalFailing) {
     ASSERT_EQ(dll::Tarvo_AbreCupom(""), 1);
     ASSERT_EQ(dll::Tarvo_VendeItem("9", "PAO", "FF", "UN", "1", 2, "3,00", "", "0"), 1);

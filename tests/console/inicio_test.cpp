@@ -8,10 +8,14 @@
 #include <QTest>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "comum/ambiente.h"
+#include "console/binding/log_dll.h"
 #include "console/main/configuracao_console.h"
+#include "console/main/linha_de_comando.h"
 #include "enhedit.h"
 #include "platform/ini.h"
 #include "platform/pastas.h"
@@ -61,6 +65,46 @@ TEST(Inicio, TheUsersOwnFolderWhenTheProgramsFolderCannotBeWritten) {
     };
     for (const auto& c : casos)
         EXPECT_EQ(belmora::PastaDoUsuario(c.tarvoHome, c.gravavel, c.xdg, c.home), c.pasta) << (&c - casos);
+}
+
+// Started from the menu entry (its option) the console runs in its program folder, where
+// TARVO.INI is, whatever folder the desktop started it in: the call log and the files the
+// driver writes in the current folder stay there. From a terminal it keeps the terminal's.
+TEST(Inicio, TheMenuEntryStartsTheConsoleInItsProgramFolder) {
+    const std::string programa = plataforma::PastaPrograma();
+    teste::PastaTemporaria outra;
+    const plataforma::DataHora dia{2026, 3, 4, 10, 0, 0, 0};
+    belmora::DefineRelogioLogDLL([dia] { return dia; });
+    const struct {
+        std::vector<std::string> argumentos;
+        bool naPasta;
+    } casos[] = {
+        {{"belmora"}, false},
+        {{"belmora", "--pasta-do-programa"}, true},
+        {{"belmora", "-platform", "offscreen", "--pasta-do-programa"}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.argumentos.back());
+        std::filesystem::current_path(outra.Caminho());
+        std::vector<char*> argv;
+        for (const std::string& a : c.argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        bool pedida = !c.naPasta;
+        EXPECT_EQ(
+            belmora::OpcoesDaLinhaDeComando(static_cast<int>(c.argumentos.size()), argv.data(), &pedida), -1);
+        EXPECT_EQ(pedida, c.naPasta);
+        if (pedida) {
+            EXPECT_TRUE(belmora::EntraNaPastaDoPrograma());
+        }
+        const std::string esperada = c.naPasta ? programa : outra.Caminho();
+        EXPECT_EQ(plataforma::PastaAtual(), esperada);
+        ASSERT_TRUE(belmora::GravaLogDLL("Tarvo_LeituraX();", "", 1));
+        const std::string log = belmora::NomeLogDLL(dia);
+        EXPECT_TRUE(plataforma::ExisteArquivo(esperada + log));
+        std::filesystem::remove(esperada + log);
+    }
+    std::filesystem::current_path(programa);
+    belmora::DefineRelogioLogDLL(nullptr);
 }
 
 TEST(Inicio, AmountsUseTheDecimalCommaWhateverTheMachinesLocale) {

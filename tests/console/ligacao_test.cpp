@@ -3,7 +3,10 @@
 // on a pseudo-terminal behind COM1 (TARVO_DEVDIR is this program's own scratch folder).
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -138,8 +141,62 @@ TEST_F(Ligacao, ALogThatCannotBeWrittenDoesNotFailASuccessfulCall) {
     EXPECT_EQ(dll::Tarvo_ExecutaLeitura("LeTexto", "", resposta), 1);
     EXPECT_EQ(resposta, "ValorTexto=\"ABC\"");
     EXPECT_TRUE(belmora::TrataRetorno(1));
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(log.size(), 1u);
     EXPECT_FALSE(belmora::GravaLogDLL("X();", "", 1));
+}
+
+// Calls whose records cannot be written keep the driver's results; the operator log says once
+// where and why, however many calls follow, and again only after a record was written between.
+TEST_F(Ligacao, ALogThatCannotBeWrittenIsSaidOnceWithItsReason) {
+    const std::string caminho = plataforma::PastaAtual() + kArquivo;
+    auto aviso = [&](int erro) {
+        return "  <- Não foi possível gravar o log de chamadas " + caminho + ": " + std::strerror(erro) +
+               " (as chamadas seguem sem registro até que ele possa ser gravado)";
+    };
+    const std::string recusa = "  <- Erro nº: 8005 - Aliquota nao programada - indice 3";
+    const struct {
+        const char* nome;
+        std::function<void()> impede;
+        int erro;
+    } casos[] = {
+        {"a folder under the log's name", [] { std::filesystem::create_directory(kArquivo); }, EISDIR},
+        {"a full disk", [] { std::filesystem::create_symlink("/dev/full", kArquivo); }, ENOSPC},
+    };
+    Roteiro impressora(Dev(), "COM1", [](const std::string& q) {
+        if (Roteiro::Palavra(q) == "VendeItem")
+            return teste::Resposta{{Roteiro::Quadro(
+                Roteiro::Pacote(q), "8005", "TextoErro=\"Aliquota nao programada\" Detalhe=\"indice 3\"")}};
+        return teste::Resposta{{Roteiro::Quadro(Roteiro::Pacote(q), "0", "ValorTexto=\"ABC\"")}};
+    });
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::error_code ec;
+        std::filesystem::remove_all(kArquivo, ec);
+        ASSERT_EQ(dll::Tarvo_ExecutaComando("AbreGaveta", ""), 1);  // a record written first
+        std::filesystem::remove_all(kArquivo, ec);
+        c.impede();
+        log.clear();
+        std::string resposta(100, ' ');
+        // A success, a refusal (whose last error is read through the log too), a success.
+        EXPECT_EQ(dll::Tarvo_ExecutaLeitura("LeTexto", "", resposta), 1);
+        EXPECT_EQ(resposta, "ValorTexto=\"ABC\"");
+        const int r = dll::Tarvo_ExecutaComando("VendeItem", "CodAliquota=3");
+        EXPECT_EQ(r, 0);
+        EXPECT_FALSE(belmora::TrataRetorno(r));
+        EXPECT_EQ(dll::Tarvo_ExecutaLeitura("LeTexto", "", resposta), 1);
+        EXPECT_EQ(log, std::vector<std::string>({aviso(c.erro), recusa}));
+
+        // Writable again: the record is there and nothing is said; the next failure is said.
+        std::filesystem::remove_all(kArquivo, ec);
+        log.clear();
+        EXPECT_EQ(dll::Tarvo_ExecutaComando("AbreGaveta", ""), 1);
+        EXPECT_NE(teste::LeArquivo(kArquivo).find("Tarvo_ExecutaComando(\"AbreGaveta\",\"\");"),
+                  std::string::npos);
+        std::filesystem::remove_all(kArquivo, ec);
+        c.impede();
+        EXPECT_EQ(dll::Tarvo_ExecutaComando("AbreGaveta", ""), 1);
+        EXPECT_EQ(log, std::vector<std::string>({aviso(c.erro)}));
+    }
 }
 
 TEST_F(Ligacao, AnAnswerLongerThanTheCallersTextCannotOverrunIt) {

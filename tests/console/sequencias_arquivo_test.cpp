@@ -86,8 +86,11 @@ std::vector<TComando> Amostra() {
 
 TEST(ArquivoSequencia, WritesThePartsOfEachLine) {
     const std::string texto = seq::TextoSequencia(Amostra());
+    // Values with escapes: the file begins with the mark that says so.
+    const std::string marca = "#Belmora sequencia 2\r\n";
+    ASSERT_EQ(texto.rfind(marca, 0), 0u) << texto;
     std::vector<std::string> linhas;
-    for (std::size_t i = 0, f; i < texto.size(); i = f + 2) {
+    for (std::size_t i = marca.size(), f; i < texto.size(); i = f + 2) {
         f = texto.find("\r\n", i);
         ASSERT_NE(f, std::string::npos);
         linhas.push_back(texto.substr(i, f - i));
@@ -155,6 +158,48 @@ TEST(ArquivoSequencia, ReadsFilesWithoutEscapesAsTheyAreWritten) {
     EXPECT_TRUE(lidos[1].Parametros.at(0).Preenchido);
     EXPECT_TRUE(lidos[1].Parametros.at(0).Entrada);
     EXPECT_EQ(lidos[2].Parametros.at(0).ValorTexto, "RFD\\2009%41\\10%");
+}
+
+// A file is read as it was written: the escapes are read only in a file that begins with the
+// mark of the files written with them; an older file keeps every "%" as it stands.
+TEST(ArquivoSequencia, OnlyAMarkedFileIsReadWithEscapes) {
+    const std::string linha = "Tarvo_X(P:string:ab%3Bcd %25 %zz;);1\r\n";
+    const struct {
+        const char* nome;
+        std::string bytes;
+        const char* valor;  // nullptr: refused
+    } casos[] = {
+        {"a file written before the escapes", linha, "ab%3Bcd %25 %zz"},
+        {"the mark first", "#Belmora sequencia 2\r\n" + linha, "ab;cd % %zz"},
+        {"blank lines before the mark", "\r\n  \r\n#Belmora sequencia 2\r\n" + linha, "ab;cd % %zz"},
+        {"the mark after a command is no mark", "Tarvo_LeituraX();0\r\n#Belmora sequencia 2\r\n" + linha,
+         nullptr},
+        {"a later version", "#Belmora sequencia 3\r\n" + linha, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::vector<TComando> lidos;
+        std::string erro;
+        const bool lido = seq::LeTextoSequencia(c.bytes, lidos, erro);
+        if (!c.valor) {
+            EXPECT_FALSE(lido);
+            EXPECT_NE(erro.find("#Belmora sequencia"), std::string::npos) << erro;
+            continue;
+        }
+        ASSERT_TRUE(lido) << erro;
+        ASSERT_EQ(lidos.size(), 1u);
+        EXPECT_EQ(lidos[0].Parametros.at(0).ValorTexto, c.valor);
+        // Saved again, it reads back the same: what needs an escape carries the mark.
+        std::vector<TComando> deNovo;
+        const std::string texto = seq::TextoSequencia(lidos);
+        EXPECT_EQ(texto.rfind("#Belmora sequencia 2\r\n", 0), 0u) << texto;
+        ASSERT_TRUE(seq::LeTextoSequencia(texto, deNovo, erro)) << erro;
+        EsperaIgual(deNovo.at(0), lidos[0]);
+    }
+    // Without any escape the file has no mark: it is the same in either version.
+    EXPECT_EQ(seq::TextoSequencia({Comando("Tarvo_LeituraX", {}),
+                                   Comando("Tarvo_AbreCupom", {Texto("CPF", "string", "50% a")})}),
+              "Tarvo_LeituraX();0\r\nTarvo_AbreCupom(CPF:string:50% a;);1\r\n");
 }
 
 TEST(ArquivoSequencia, RefusesALineThatDisagreesWithItsCountKeepingTheLinesBefore) {

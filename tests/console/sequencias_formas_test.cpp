@@ -342,10 +342,16 @@ TEST_F(FormSequencias, StepModeAsksBeforeEveryCommandButTheFirstOfTheRun) {
     Botao(f.get(), "btExecutar")->click();
     EXPECT_EQ(log.size(), 3);
     EXPECT_TRUE(operador.caixas.empty());
-    teste::Redigita(f->findChild<QLineEdit*>("edtNumExecucoes"), "0");
-    log.clear();
-    Botao(f.get(), "btExecutar")->click();
-    EXPECT_TRUE(log.isEmpty());
+    for (const char* vezes : {"0", "-2"}) {
+        teste::Redigita(f->findChild<QLineEdit*>("edtNumExecucoes"), vezes);
+        log.clear();
+        operador.caixas.clear();
+        Botao(f.get(), "btExecutar")->click();
+        EXPECT_TRUE(log.isEmpty());
+        ASSERT_EQ(operador.caixas.size(), 1u);
+        EXPECT_EQ(operador.caixas[0].texto,
+                  QStringLiteral("Núm. de Execuções é %1: nenhum comando foi executado.").arg(vezes));
+    }
 }
 
 }  // namespace

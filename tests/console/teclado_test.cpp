@@ -5,12 +5,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +24,7 @@
 #include "comum_formularios.h"
 #include "console/database/dm_vintaro.h"
 #include "console/main/menu.h"
+#include "console/sequencias/arquivo.h"
 
 #ifdef BELMORA_COM_EMULADOR
 namespace {
@@ -217,6 +223,101 @@ TEST_F(Teclado, EveryHostedFormShowsItsButtonsAndTheLogAt1024x768) {
             QApplication::processEvents();
         }
     }
+}
+
+// What the keys leave behind where a form or an action hides it: rows of a place, the keys
+// pressed there, and what the operator must find afterwards. The arrow keys walk every tab of
+// "Programar Equipamento" with the focus kept on the tab bar (no tab's form takes it away),
+// "Desconectar" puts out "Impressora conectada", and opening an empty ".seq" or running a
+// sequence 0 times says that nothing was done.
+TEST_F(Teclado, TheKeysKeepTheirPlaceAndWhatDoesNothingIsSaid) {
+    const std::string pasta = seq::PastaSequencias();
+    std::filesystem::create_directories(pasta);
+    teste::EscreveArquivo(pasta + "1-vazia.seq", "");
+    teste::EscreveArquivo(pasta + "2-uma.seq", "Tarvo_VerificaImpressoraLigada();0\r\n");
+    Respondedor respostas;
+    auto salva = [&](belmora::TFormulario* f, int linha) {
+        auto* salvas = teste::Campo<QListWidget>(f, "List_SequenciasSalvas");
+        salvas->setCurrentRow(linha);
+        teste::Clica(teste::Campo(f, "btAbrir"));
+    };
+    const struct {
+        const char* nome;
+        std::function<void()> teclas;
+        QStringList caixas;  // what the message boxes said, in order
+        std::function<void()> confere;
+    } casos[] = {
+        {"arrows on the tabs of Programar Equipamento",
+         [&] {
+             belmora::TFormulario* f = Abre(Qt::Key_F2, Qt::Key_P);
+             ASSERT_TRUE(f);
+             QTabBar* barra = teste::Campo<QTabWidget>(f, "pgcProgramacao")->tabBar();
+             barra->setFocus();
+             for (int i = 1; i < barra->count(); ++i) {
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+                 QApplication::processEvents();
+                 EXPECT_EQ(barra->currentIndex(), i);
+                 EXPECT_EQ(QApplication::focusWidget(), barra) << i;
+             }
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+             EXPECT_EQ(barra->currentIndex(), barra->count() - 2);
+             EXPECT_EQ(QApplication::focusWidget(), barra);
+         },
+         {},
+         [] {}},
+        {"Desconectar",
+         [&] {
+             janela->AtualizaStatusImpressora();
+             ASSERT_TRUE(janela->findChild<QLabel*>("ConexaoImpressora")->isEnabled());
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+         },
+         {"Deseja realmente desconectar o ECF?"},
+         [&] {
+             EXPECT_EQ(Log().mid(Log().size() - 2),
+                       QStringList({"-> Desconectando ECF", "<- Operação executada com Sucesso!"}));
+             EXPECT_FALSE(janela->findChild<QLabel*>("ConexaoImpressora")->isEnabled());
+         }},
+        {"an empty .seq opened",
+         [&] {
+             belmora::TFormulario* f = Abre(Qt::Key_F2, Qt::Key_S);
+             ASSERT_TRUE(f);
+             salva(f, 1);
+             respostas.textos.clear();
+             salva(f, 0);
+         },
+         {"A sequência 1-vazia.seq está vazia: não há comandos para abrir."},
+         [&] {
+             auto* f = janela->FormularioHospedado();
+             EXPECT_EQ(teste::Itens(teste::Campo<QListWidget>(f, "ListSequenciaAtual")),
+                       QStringList({"Tarvo_VerificaImpressoraLigada"}));
+         }},
+        {"0 runs",
+         [&] {
+             belmora::TFormulario* f = Abre(Qt::Key_F2, Qt::Key_S);
+             ASSERT_TRUE(f);
+             salva(f, 1);
+             teste::Redigita(teste::Campo(f, "edtNumExecucoes"), "0");
+             respostas.textos.clear();
+             teste::Clica(teste::Campo(f, "btExecutar"));
+         },
+         {"Núm. de Execuções é 0: nenhum comando foi executado."},
+         [&] { EXPECT_EQ(LogDLL().find("Tarvo_VerificaImpressoraLigada"), std::string::npos) << LogDLL(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        janela->EscolheGrupo(1);
+        QApplication::setActiveWindow(janela.get());
+        teste::IniciaLogDLL();
+        respostas.textos.clear();
+        c.teclas();
+        if (HasFatalFailure()) break;
+        QTest::qWait(50);
+        EXPECT_EQ(respostas.textos.join('|').toStdString(), c.caixas.join('|').toStdString());
+        c.confere();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(pasta, ec);
 }
 
 }  // namespace

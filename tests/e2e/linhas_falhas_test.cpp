@@ -83,15 +83,17 @@ const Linha kLinhas[] = {
          const std::size_t f = t.find('\x03');
          return f == std::string::npos ? f : f + 1;
      },
+     // The status reading: its value has a width of its own (a counter's has the printer's,
+     // where a stray digit is a digit). "A" is normal mode off, "B" on.
      [](const std::string&, char v, bool estranho, bool alheia) {
-         std::string valor = v == 'A' ? "000111" : "000222";
+         std::string valor = v == 'A' ? "0800000000" : "0000000000";
          if (estranho) valor.insert(2, "7");
          // Another request's: the clock reading's reply.
-         return std::string("\x02") + (alheia ? "S3300131220261005" : "S3400" + valor) + "\x03";
+         return std::string("\x02") + (alheia ? "S3300131220261005" : "S3200" + valor) + "\x03";
      },
      [](teste::Tarvo& t) {
          char b[64] = {};
-         const int r = t.Chama<int(char*)>("Tarvo_NumeroCupom", b);
+         const int r = t.Chama<int(char*)>("Tarvo_VerificaModoOperacao", b);
          return std::to_string(r) + (r == 1 ? std::string(":") + b : "");
      }},
     {"NaoFiscal", "TARVO_KELT_SERIAL",
@@ -303,11 +305,12 @@ TEST_P(Falhas, EveryLineGetsItsOwnReplyOrFails) {
     // the reply "B", 2 for "A".
     const bool naoFiscal = std::string(linha.nome) == "NaoFiscal";
     const bool balanca = std::string(linha.nome) == "Balanca";
+    const bool numerica = std::string(linha.nome) == "Numerica";
     const bool comPacote = std::string(linha.nome) == "Parametros";
-    const std::string falha = "0", propria = naoFiscal                               ? "1"
-                                             : balanca                               ? "1:00222"
-                                             : linha.nome == std::string("Numerica") ? "1:000222"
-                                                                                     : "1:ValorInteiro=22";
+    const std::string falha = "0", propria = naoFiscal  ? "1"
+                                             : balanca  ? "1:00222"
+                                             : numerica ? "1:1"
+                                                        : "1:ValorInteiro=22";
     // Two replies after a lost exchange: the packet number tells them apart; without one they
     // fail (the scale's next try, asked again, gets its own alone).
     const std::string duas = comPacote || balanca ? propria : falha;
@@ -337,8 +340,10 @@ TEST_P(Falhas, EveryLineGetsItsOwnReplyOrFails) {
         {"noise", {{Modo::Ruido, naoFiscal ? falha : propria}, depois}},
         // While the line does not go quiet, nothing is sent.
         {"babble", {{Modo::Tagarela, falha}, {Modo::Tagarela, falha, 0}, depois}},
-        // Two weights in one answer, at each try: no weight.
-        {"another request's reply", {{Modo::Alheia, naoFiscal || balanca ? falha : propria}, depois}},
+        // Two replies to one request, the other a reply to another request: the numeric-code
+        // replies, the status and the weights name no request, so that is no reply (the
+        // scale fails at each try).
+        {"another request's reply", {{Modo::Alheia, comPacote ? propria : falha}, depois}},
         {"device gone", {{Modo::Some, falha}, {Modo::Propria, "-5"}}},
     };
 

@@ -3,7 +3,9 @@
 // printer does with it, and how replies, errors, odd frames and silence come back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "comum/ambiente.h"
 #include "comum/cenario.h"
+#include "emulador/emulador.h"
 #include "emulador/numerico.h"
 
 namespace {
@@ -34,9 +37,12 @@ class Numerico : public ::testing::Test {
     teste::Variavel v2{"TARVO_DEVDIR", dev.Caminho()};
     std::unique_ptr<EmuladorNumerico> e;
 
-    // The printer of `familia` on COM1; TARVO.INI chooses its model, cash is form 1.
+    // The printer of `familia` on COM1, varying from reply to reply what the protocol leaves
+    // open (a seed per family: the same replies each run); TARVO.INI chooses its model, cash
+    // is form 1.
     void Inicia(int familia, const std::string& sistema = "") {
         e = std::make_unique<EmuladorNumerico>(familia);
+        e->Varia({static_cast<std::uint64_t>(5000 + familia)});
         ASSERT_TRUE(e->Inicia(dev.Caminho(), "COM1")) << e->Erro();
         teste::EscreveArquivo(home / "TARVO.INI", std::string("[Sistema]\r\nPorta=COM1\r\nModeloImp=") +
                                                       (familia == 2 ? "TARVO_SARTO" : "TARVO_LISKO") +
@@ -108,15 +114,26 @@ TEST_P(AmbasFamilias, AReceiptSoldPaidInCashAndClosedWithItsMessage) {
 TEST_F(Numerico, FamilyOneRefusesASevenDigitQuantityAndSendsNothing) {
     Inicia(1);
     EXPECT_EQ(Roda([](teste::Cenario& c) {
-                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1234567", 2, "1,00", "$", "0");
+                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1000", 2, "1,00", "$", "0");
                   Erro(c, -6, "Quantidade inv\xE1lida");
+                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "F", "1234567", 2, "1,00", "$", "0");
                   // Nor is any other field cut to its last digits.
-                  PASSO(c, 0, Tarvo_EfetuaFormaPagamento, "1", "10000000000000,00");
+                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1", 2, "1000000000,00", "$", "0");
                   Erro(c, -6, "Valor inv\xE1lido");
+                  PASSO(c, -2, Tarvo_EfetuaFormaPagamento, "1", "1000000000000,00");
+                  Erro(c, -2, "Parametro invalido: Valor");
                   PASSO(c, 0, Tarvo_CancelaItemGenerico, "1000");
                   PASSO(c, 0, Tarvo_LeituraMemoriaFiscalReducao, "1", "10000", "");
-                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1", 2, "1,005", "$", "0");
+                  PASSO(c, -2, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1", 2, "1,005", "$", "0");
                   PASSO(c, 0, Tarvo_FechaCupom, "1", "", "", "", "", std::string(1000, 'M').c_str());
+                  // That family has no three-place price: one whose third place is not 0.
+                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1", 3, "39,905", "$", "0");
+                  Erro(c, -6, "Pre\xE7o com tr\xEAs casas decimais n\xE3o aceito por este modelo");
+                  // A percentage these printers would take as an amount.
+                  PASSO(c, 0, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1", 2, "1,00", "%", "5,00");
+                  Erro(c, -6,
+                       "Acr\xE9scimo ou desconto percentual n\xE3o aceito por este modelo: informe o valor");
+                  PASSO(c, 0, Tarvo_IniciaFechamentoCupom, "D", "%", "5,00");
               }),
               "");
     EXPECT_EQ(e->Recebidos(), "");
@@ -127,7 +144,7 @@ TEST_F(Numerico, FamilyTwoSendsSevenQuantityDigitsAndThreePriceDecimals) {
     e->Altera([](emulador::Impressora& i) { i.aliquotas[15] = {true, 2500, true, "ICMS 25"}; });
     EXPECT_EQ(Roda([](teste::Cenario& c) {
                   PASSO(c, 1, Tarvo_AbreCupom, "");
-                  PASSO(c, 1, Tarvo_VendeItem, "1", "PREGO", "16", "UN", "1234567", 3, "0,015", "$", "0");
+                  PASSO(c, 1, Tarvo_VendeItem, "1", "PREGO", "16", "UN", "1234,567", 3, "0,015", "$", "0");
               }),
               "");
     ASSERT_EQ(e->Comandos().size(), 2u);
@@ -250,6 +267,9 @@ TEST_P(AmbasFamilias, ReportsReadingsDrawerAndClock) {
                   PASSO(c, 1, Tarvo_AbreRelatorioGerencial);
                   PASSO(c, 1, Tarvo_RelatorioGerencial, "PRIMEIRA LINHA");
                   PASSO(c, 1, Tarvo_UsaRelatorioGerencialMFD, nullptr);  // a null text is an empty line
+                  // All of a text: one command a printed line, broken at its line ends.
+                  const std::string longa(100, 'L');
+                  PASSO(c, 1, Tarvo_RelatorioGerencial, (longa + "\r\nSEGUNDA\\nTERCEIRA\n").c_str());
                   PASSO(c, 1, Tarvo_FechaRelatorioGerencial);
                   PASSO(c, 1, Tarvo_AcionaGaveta);
                   PASSO(c, 1, Tarvo_ReducaoZ, "", "");
@@ -262,12 +282,16 @@ TEST_P(AmbasFamilias, ReportsReadingsDrawerAndClock) {
               }),
               "");
     EXPECT_EQ(e->Comandos(),
-              (std::vector<std::string>{"151", "260" + Preenche("PRIMEIRA LINHA", largura),
-                                        "260" + std::string(largura, ' '), "21", std::string("240\x14P"),
-                                        "160", "17010110311299", "1800010001", "33"}));
+              (std::vector<std::string>{
+                  "151", "260" + Preenche("PRIMEIRA LINHA", largura), "260" + std::string(largura, ' '),
+                  "260" + std::string(largura, 'L'), "260" + std::string(largura, 'L'),
+                  "260" + Preenche(std::string(100 - 2 * largura, 'L'), largura),
+                  "260" + Preenche("SEGUNDA", largura), "260" + Preenche("TERCEIRA", largura), "21",
+                  std::string("240\x14P"), "160", "17010110311299", "1800010001", "33"}));
     const emulador::Impressora p = e->ImpressoraAtual();
     EXPECT_TRUE(p.gavetaAberta);
     EXPECT_NE(p.TextoFita().find("PRIMEIRA LINHA"), std::string::npos);
+    EXPECT_NE(p.TextoFita().find("TERCEIRA"), std::string::npos);
 }
 
 TEST_P(AmbasFamilias, EveryOtherCommandOfTheTableAnswers) {
@@ -287,7 +311,8 @@ TEST_P(AmbasFamilias, EveryOtherCommandOfTheTableAnswers) {
                   PASSO(c, 1, Tarvo_AbreRelatorioGerencialMFD, "1");
                   PASSO(c, 1, Tarvo_FechaRelatorioGerencial);
                   PASSO(c, 1, Tarvo_Acrescimos, b);
-                  if (std::string(b) != "00000000000100") c.Falha(std::string("surcharges: ") + b);
+                  // The surcharges come back in the printer's own width.
+                  if (std::stoll(b) != 100) c.Falha(std::string("surcharges: ") + b);
                   for (const char* nome : {"Tarvo_Descontos", "Tarvo_Cancelamentos", "Tarvo_NumeroReducoes",
                                            "Tarvo_NumeroCaixa", "Tarvo_DataMovimento"})
                       c.Verifica(nome, 1, c.t.Chama<int(char*)>(nome, b));
@@ -301,6 +326,232 @@ TEST_P(AmbasFamilias, EveryOtherCommandOfTheTableAnswers) {
     EXPECT_EQ(p.contadores.cdc, 1);
     EXPECT_NE(p.TextoFita().find("VIA DO CLIENTE"), std::string::npos);
     EXPECT_EQ(p.dia.meioPagamento[0], 2100);
+}
+
+// Every export these printers serve, once, in the order a day takes them, against a printer
+// that varies what the protocol leaves open: each call's result and the value it hands back
+// ("" where it hands back none).
+TEST_P(AmbasFamilias, EveryExportOfTheCommandSetAnswersWithItsValue) {
+    Inicia(GetParam());
+    e->Altera([](emulador::Impressora& i) { i.gavetaAberta = false; });
+    using Chamada = std::function<std::string(teste::Cenario&, int&)>;
+    struct Linha {
+        const char* nome;
+        int resultado;
+        Chamada chama;
+        std::string valor;
+    };
+    static char b[4096];
+    // A call with no output, one that fills the buffer, one that fills an integer.
+    auto nada = [](auto f) -> Chamada {
+        return [f](teste::Cenario& c, int& r) { return r = f(c), std::string(); };
+    };
+    auto texto = [](const char* nome) -> Chamada {
+        return [nome](teste::Cenario& c, int& r) {
+            std::fill(std::begin(b), std::end(b), '\0');
+            r = c.t.Chama<int(char*)>(nome, b);
+            return std::string(b);
+        };
+    };
+    auto inteiro = [](const char* nome) -> Chamada {
+        return [nome](teste::Cenario& c, int& r) {
+            int v = -1;
+            r = c.t.Chama<int(int*)>(nome, &v);
+            return std::to_string(v);
+        };
+    };
+    auto sem0 = [](std::string v) { return v.erase(0, std::min(v.find_first_not_of('0'), v.size())); };
+    // A receipt of 20,00 with 1,00 on top, paid 10,00 by card and the rest in cash; its second
+    // item (6,00 less 0,50) cancelled; a receipt of 7,00 cancelled: 34,00 sold, 12,50
+    // cancelled, 0,50 of discount.
+    const std::vector<Linha> linhas = {
+        {"Tarvo_LeituraX", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_LeituraX); }), ""},
+        {"Tarvo_AbreCupom", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_AbreCupom, ""); }), ""},
+        {"Tarvo_VendeItem", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "2", 2, "10,00", "$", "0");
+         }),
+         ""},
+        {"Tarvo_VendeItem", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_VendeItem, "2", "FEIJAO", "FF", "Kg", "1,5", 3, "4,000", "$", "0,50");
+         }),
+         ""},
+        {"Tarvo_CancelaItemGenerico", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_CancelaItemGenerico, "2"); }), ""},
+        {"Tarvo_SubTotal", 1, texto("Tarvo_SubTotal"), "00000000002000"},
+        {"Tarvo_IniciaFechamentoCupom", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_IniciaFechamentoCupom, "A", "$", "1,00"); }), ""},
+        {"Tarvo_EfetuaFormaPagamento", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_EfetuaFormaPagamento, "Cartao Credito", "10,00");
+         }),
+         ""},
+        {"Tarvo_FechaCupom", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_FechaCupom, "Dinheiro", "", "", "", "", "VOLTE");
+         }),
+         ""},
+        {"Tarvo_NumeroCupom", 1, texto("Tarvo_NumeroCupom"), "000002"},
+        {"Tarvo_AbreComprovanteNaoFiscalVinculado", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_AbreComprovanteNaoFiscalVinculado, "", "", "");
+         }),
+         ""},
+        {"Tarvo_UsaComprovanteNaoFiscalVinculado", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_UsaComprovanteNaoFiscalVinculado, "VIA DO CLIENTE\nASSINATURA");
+         }),
+         ""},
+        {"Tarvo_FechaComprovanteNaoFiscalVinculado", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_FechaComprovanteNaoFiscalVinculado); }), ""},
+        {"Tarvo_AbreRelatorioGerencial", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_AbreRelatorioGerencial); }), ""},
+        {"Tarvo_RelatorioGerencial", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_RelatorioGerencial, "CAIXA ABERTO"); }), ""},
+        {"Tarvo_FechaRelatorioGerencial", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_FechaRelatorioGerencial); }), ""},
+        {"Tarvo_AbreRelatorioGerencialMFD", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_AbreRelatorioGerencialMFD, "1"); }), ""},
+        {"Tarvo_UsaRelatorioGerencialMFD", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_UsaRelatorioGerencialMFD, "TROCO CONFERIDO"); }),
+         ""},
+        {"Tarvo_FechaRelatorioGerencial", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_FechaRelatorioGerencial); }), ""},
+        {"Tarvo_Suprimento", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_Suprimento, "50,00", "0"); }), ""},
+        {"Tarvo_Sangria", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_Sangria, "20,00"); }), ""},
+        {"Tarvo_AcionaGaveta", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_AcionaGaveta); }), ""},
+        {"Tarvo_VerificaEstadoGaveta", 1, inteiro("Tarvo_VerificaEstadoGaveta"), "1"},
+        {"Tarvo_AbreCupomMFD", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_AbreCupomMFD, "", "", ""); }), ""},
+        {"Tarvo_VendeItem", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_VendeItem, "3", "PAO", "01", "I", "1", 2, "700", "$", "");
+         }),
+         ""},
+        {"Tarvo_FlagsFiscais", 1, inteiro("Tarvo_FlagsFiscais"), "1"},
+        {"Tarvo_CancelaCupom", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_CancelaCupom); }), ""},
+        {"Tarvo_Autenticacao", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_Autenticacao); }), ""},
+        {"Tarvo_Descontos", 1, texto("Tarvo_Descontos"), "00000000000050"},
+        {"Tarvo_Acrescimos", 1,
+         [&](teste::Cenario& c, int& r) { return sem0(texto("Tarvo_Acrescimos")(c, r)); }, "100"},
+        {"Tarvo_Cancelamentos", 1, texto("Tarvo_Cancelamentos"), "00000000001250"},
+        {"Tarvo_VendaBruta", 1, texto("Tarvo_VendaBruta"), "00000000003400"},
+        {"Tarvo_VendaLiquida", 1, texto("Tarvo_VendaLiquida"), "00000000002100"},
+        {"Tarvo_GrandeTotal", 1, texto("Tarvo_GrandeTotal"), "000000000000003400"},
+        {"Tarvo_NumeroReducoes", 1, texto("Tarvo_NumeroReducoes"), "0000"},
+        {"Tarvo_NumeroIntervencoes", 1, texto("Tarvo_NumeroIntervencoes"), "0001"},
+        {"Tarvo_NumeroCaixa", 1, texto("Tarvo_NumeroCaixa"), "0001"},
+        {"Tarvo_NumeroSerie", 1, texto("Tarvo_NumeroSerie"), "TV010500000000012345"},
+        {"Tarvo_VersaoFirmware", 1, texto("Tarvo_VersaoFirmware"), "01.00.05"},
+        {"Tarvo_RetornoAliquotas", 1, texto("Tarvo_RetornoAliquotas"),
+         "T1800T1200T0700S0500-0000-0000-0000-0000-0000-0000-0000-0000-0000-0000-0000-0000"},
+        {"Tarvo_VerificaFormasPagamento", 1,
+         [&](teste::Cenario& c, int& r) {
+             return texto("Tarvo_VerificaFormasPagamento")(c, r).substr(0, 48);
+         },
+         "Dinheiro        Cartao Credito  Cartao Debito   "},
+        {"Tarvo_VerificaModoOperacao", 1, texto("Tarvo_VerificaModoOperacao"), "1"},
+        {"Tarvo_VerificaSensorPoucoPapelMFD", 1, texto("Tarvo_VerificaSensorPoucoPapelMFD"), "0"},
+        {"Tarvo_DataHoraImpressora", 1,
+         [](teste::Cenario& c, int& r) {
+             char data[7] = {}, hora[7] = {};
+             r = CHAMA(c, Tarvo_DataHoraImpressora, data, hora);
+             return std::to_string(std::string(data).size()) + std::to_string(std::string(hora).size());
+         },
+         "66"},
+        {"Tarvo_DataMovimento", 1,
+         [&](teste::Cenario& c, int& r) {
+             return sem0(texto("Tarvo_DataMovimento")(c, r)).empty() ? "zeros" : "data";
+         },
+         "data"},
+        {"Tarvo_DataHoraReducao", 1, texto("Tarvo_DataHoraReducao"), "000000000000"},
+        {"Tarvo_ReducaoZ", 1, nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_ReducaoZ, "", ""); }), ""},
+        {"Tarvo_LeituraMemoriaFiscalData", 1, nada([](teste::Cenario& c) {
+             return CHAMA(c, Tarvo_LeituraMemoriaFiscalData, "01/01/2000", "31/12/2099", "");
+         }),
+         ""},
+        {"Tarvo_LeituraMemoriaFiscalReducao", 1,
+         nada([](teste::Cenario& c) { return CHAMA(c, Tarvo_LeituraMemoriaFiscalReducao, "1", "1", ""); }),
+         ""},
+    };
+    EXPECT_EQ(Roda([&](teste::Cenario& c) {
+                  for (const Linha& l : linhas) {
+                      int r = -99;
+                      const std::string valor = l.chama(c, r);
+                      c.Verifica(l.nome, l.resultado, r);
+                      if (valor != l.valor)
+                          c.Falha(std::string(l.nome) + ": [" + valor + "], esperado [" + l.valor + "]");
+                  }
+              }),
+              "");
+    const emulador::Impressora p = e->ImpressoraAtual();
+    const std::string fita = p.TextoFita();
+    for (const char* impresso :
+         {"ARROZ", "VOLTE", "VIA DO CLIENTE", "ASSINATURA", "CAIXA ABERTO", "TROCO CONFERIDO"})
+        EXPECT_NE(fita.find(impresso), std::string::npos) << impresso;
+    EXPECT_EQ(p.memoriaFiscal.size(), 1u);
+    EXPECT_EQ(p.contadores.cdc, 1);
+}
+
+// The same sale, payment and report on every fiscal family: the named-parameter printer
+// (family 0) and both numeric-code ones. Each number of the caller's means one thing: the
+// printer sells the same quantities at the same prices and takes the same totals.
+class TresFamilias : public Numerico, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Familias, TresFamilias, ::testing::Values(0, 1, 2));
+
+TEST_P(TresFamilias, TheSameCallsSellTheSameQuantitiesPricesAndTotals) {
+    const int familia = GetParam();
+    std::unique_ptr<emulador::Emulador> e0;
+    if (familia == 0) {
+        e0 = std::make_unique<emulador::Emulador>();
+        ASSERT_TRUE(e0->Inicia(dev.Caminho(), "COM1")) << e0->Erro();
+        teste::EscreveArquivo(home / "TARVO.INI",
+                              std::string("[Sistema]\r\nPorta=COM1\r\nTimeOutComandos=5\r\n"));
+    } else {
+        Inicia(familia);
+    }
+    EXPECT_EQ(Roda([](teste::Cenario& c) {
+                  PASSO(c, 1, Tarvo_Sangria, "12,5");
+                  PASSO(c, 1, Tarvo_AbreRelatorioGerencial);
+                  PASSO(c, 1, Tarvo_RelatorioGerencial, "FECHAMENTO\nCAIXA 01");
+                  PASSO(c, 1, Tarvo_FechaRelatorioGerencial);
+                  PASSO(c, 1, Tarvo_AbreCupom, "");
+                  PASSO(c, 1, Tarvo_VendeItem, "1", "ARROZ", "FF", "UN", "1", 2, "10,00", "$", "0");
+                  PASSO(c, 1, Tarvo_VendeItem, "2", "QUEIJO", "FF", "Kg", "2", 2, "5,00", "$", "0");
+                  PASSO(c, 1, Tarvo_VendeItem, "3", "PILHA", "FF", "I", "3", 2, "250", "$", "0,50");
+                  PASSO(c, 1, Tarvo_VendeItem, "4", "PRESUNTO", "FF", "Kg", "1,5", 3, "39,900", "$", "");
+                  PASSO(c, 1, Tarvo_VendeItem, "5", "BALA", "FF", "Un", "0,5", 2, "10,5", "$", "1");
+                  PASSO(c, 1, Tarvo_IniciaFechamentoCupom, "D", "$", "0,10");
+                  PASSO(c, 1, Tarvo_EfetuaFormaPagamento, "Cartao Credito", "50,00");
+                  PASSO(c, 1, Tarvo_EfetuaFormaPagamento, "Dinheiro", "45");
+                  PASSO(c, 1, Tarvo_EfetuaFormaPagamento, "dinheiro", "42,00");
+                  PASSO(c, 1, Tarvo_TerminaFechamentoCupom, "OBRIGADO");
+              }),
+              "");
+    const emulador::Impressora p = familia == 0 ? e0->Impressora() : e->ImpressoraAtual();
+    const emulador::DocumentoAberto& d = p.ultimo.doc;  // the receipt
+    struct Item {
+        std::int64_t quantidade, preco, valor, desconto;
+    } const esperados[] = {
+        {1000, 10000, 1000, 0},  // 1 at 10,00
+        {2000, 5000, 1000, 0},   // 2 kg at 5,00
+        {3000, 2500, 750, 50},   // 3 at 2,50 (digits count cents), 0,50 off
+        {1500, 39900, 5985, 0},  // 1,5 kg at 39,900
+        {500, 10500, 525, 100},  // 0,5 at 10,50, 1,00 off (a discount's digits are whole units)
+    };
+    ASSERT_EQ(d.itens.size(), std::size(esperados));
+    for (std::size_t i = 0; i < d.itens.size(); ++i) {
+        EXPECT_EQ(d.itens[i].quantidade, esperados[i].quantidade) << "item " << i + 1;
+        EXPECT_EQ(d.itens[i].preco, esperados[i].preco) << "item " << i + 1;
+        EXPECT_EQ(d.itens[i].valor, esperados[i].valor) << "item " << i + 1;
+        EXPECT_EQ(d.itens[i].desconto, esperados[i].desconto) << "item " << i + 1;
+    }
+    EXPECT_EQ(d.Total(), 1000 + 1000 + 700 + 5985 + 425 - 10);
+    ASSERT_EQ(d.pagamentos.size(), 3u);
+    EXPECT_EQ(d.pagamentos[0].nome, "Cartao Credito");
+    EXPECT_EQ(d.pagamentos[0].valor, 5000);
+    EXPECT_EQ(d.pagamentos[1].valor, 45);  // digits alone count cents
+    EXPECT_EQ(d.pagamentos[2].valor, 4200);
+    EXPECT_EQ(p.dia.meioPagamento[0], 5000);
+    EXPECT_EQ(p.dia.naoFiscal[1], 1250);  // the cash-out
+    const std::string fita = p.TextoFita();
+    for (const char* impresso : {"OBRIGADO", "FECHAMENTO", "CAIXA 01"})
+        EXPECT_NE(fita.find(impresso), std::string::npos) << impresso;
 }
 
 TEST_F(Numerico, NetSalesAreGrossLessCancellationsAndDiscounts) {
@@ -359,6 +610,21 @@ TEST_F(Numerico, SilenceIsACommunicationFailureAfterTenSecondsWithoutSpinning) {
                   Erro(c, -1, "Falha de comunica\xE7\xE3o");
               }),
               "");
+}
+
+// The port's opening in the log, as on every printer line: the banner, then the line that
+// names the device and the speed, opened or not.
+TEST_F(Numerico, ThePortsOpeningIsLoggedInTheLinesOfEveryPrinterLine) {
+    Inicia(1, "Homologar=1\r\n");
+    EXPECT_EQ(Roda([](teste::Cenario& c) { PASSO(c, 1, Tarvo_LeituraX); }), "");
+    teste::EscreveArquivo(home / "TARVO.INI",
+                          "[Sistema]\r\nPorta=COM7\r\nModeloImp=TARVO_LISKO\r\nHomologar=1\r\nBAUD=9600\r\n");
+    EXPECT_EQ(Roda([](teste::Cenario& c) { PASSO(c, -5, Tarvo_LeituraX); }), "");
+    const std::string log = teste::LeArquivo(atual / "LOG.DAT");
+    for (const char* linha :
+         {"---------------[1.0.0.22]------------", "=><<Porta (\\\\.\\COM1)(", ") Aberta com sucesso>>",
+          "=><<Falha na Abertura da Porta (\\\\.\\COM7) a 9600"})
+        EXPECT_NE(log.find(linha), std::string::npos) << linha << "\n" << log;
 }
 
 TEST_F(Numerico, AMissingPortFailsAtOnce) {
@@ -481,6 +747,13 @@ TEST_P(AmbasFamilias, TextsThatAreNoNumberAreRefusedAndNothingIsSentNumbersFillT
                   PASSO(c, -2, Tarvo_VendeItem, "1", "A", "ZZ", "UN", "1", 2, "1,00", "$", "0");
                   PASSO(c, -2, Tarvo_Suprimento, "1\" X=\"1", "0");
                   PASSO(c, -2, Tarvo_FechaCupom, "-1", "", "", "", "", "OK");
+                  // An amount the call cannot do without, empty or blank.
+                  PASSO(c, -2, Tarvo_Sangria, "");
+                  PASSO(c, -2, Tarvo_Suprimento, " ", "0");
+                  PASSO(c, -2, Tarvo_EfetuaFormaPagamento, "1", "");
+                  PASSO(c, -2, Tarvo_VendeItem, "1", "A", "01", "UN", "1", 2, "", "$", "0");
+                  PASSO(c, -2, Tarvo_VendeItem, "1", "A", "01", "UN", "", 2, "1,00", "$", "0");
+                  Erro(c, -2, "Parametro invalido: Quantidade");
                   CHAMA(c, Tarvo_EfetuaFormaPagamento, "1", "1.234,56");
                   CHAMA(c, Tarvo_CancelaItemGenerico, " 7 ");
               }),

@@ -12,10 +12,12 @@
 
 #include "comum/ambiente.h"
 #include "driver/core/configuracao.h"
+#include "driver/core/estado.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/ato.h"
 #include "driver/fiscalfiles/leiaute_ato.h"
+#include "driver/fiscalfiles/sintegra.h"
 #include "driver/protocols/parametros/parametros.h"
 #include "fiscalfiles/rfd_emulador.h"
 #include "fiscalfiles/sped_ato.h"
@@ -145,10 +147,33 @@ const std::set<std::string> kNaoVendidos = {"CANCITEM", "ABERTO", "FECHADO"};
 using teste::Centavos;
 using teste::sped::CamposAto;
 
+// Every C490 of a reduction is the sum of that reduction's C470 of its CST, CFOP and rate, and
+// no two C490 of a reduction share them.
+void ConfereC490(const Registros& sped, const std::string& nome) {
+    std::map<std::string, std::int64_t> c470, c490;
+    int z = 0;
+    auto fecha = [&] {
+        EXPECT_EQ(c490, c470) << nome << " reduction " << z;
+        c470.clear();
+        c490.clear();
+    };
+    for (const auto& l : sped) {
+        if (l[0] == "C405") {
+            if (z++) fecha();
+        } else if (l[0] == "C470") {
+            c470[l[6] + "|" + l[7] + "|" + l[8]] += Centavos(l[5]);
+        } else if (l[0] == "C490") {
+            EXPECT_TRUE(c490.emplace(l[1] + "|" + l[2] + "|" + l[3], Centavos(l[4])).second) << nome;
+        }
+    }
+    fecha();
+}
+
 class DiaFiscal : public teste::RfdComEmulador {
   protected:
     std::vector<std::string> texto;  // the text way's lines of the period
     std::string atoTexto = home / "texto.txt", atoDump;
+    std::vector<std::string> diasTexto;  // each reduction's RFD file as the text way wrote it
     std::vector<std::string> sintTexto;  // the text way's SINTEGRA lines, without their keys
 
     void SetUp() override {
@@ -175,7 +200,8 @@ class DiaFiscal : public teste::RfdComEmulador {
             std::vector<std::string> linhas;
             // The text way's SINTEGRA lines of each reduction gather in SINT.TXT.
             Estado().GeraSintegraAtivo = true;
-            RfdDaReducao(static_cast<int>(n + 1), linhas);
+            RfdDaReducao(static_cast<int>(n + 1), linhas,
+                         diasTexto.emplace_back(home / ("texto" + std::to_string(n + 1) + ".txt")));
             Estado().GeraSintegraAtivo = false;
             if (HasFatalFailure()) return;
             cabeca.clear();
@@ -184,13 +210,12 @@ class DiaFiscal : public teste::RfdComEmulador {
         for (const auto& l : teste::LinhasCrLf(teste::LeArquivo(Rfdtemp("SINT.TXT"))))
             sintTexto.push_back(l.substr(20));
         // One file of the period: the last day's head, fiscal-memory lines and counters, every
-        // day's records type by type.
+        // day's records type by type; like the text way's own files, without an EAD line.
         std::stable_sort(registros.begin(), registros.end(), [](const std::string& a, const std::string& b) {
             return a.compare(0, 3, b, 0, 3) < 0;
         });
         texto = cabeca;
         texto.insert(texto.end(), registros.begin(), registros.end());
-        texto.push_back(teste::kLinhaEad);
         teste::EscreveLinhasCrLf(atoTexto, texto);
         std::string nome;
         ASSERT_EQ(ato::GeraRFDBinario("29/02/2012", "13/03/2012", 0, 0, nome), 1) << Erro().UltimaMensagem;
@@ -274,6 +299,7 @@ TEST_F(DiaFiscal, TheFilesSayWhatThePrinterRecorded) {
             }
         }
         fecha();
+        ConfereC490(sped, ato);
         EXPECT_EQ(z, kDias.size());
         // The receipt cancelled while open and the one cancelled after its close; the document
         // that cancelled it is no C460.
@@ -425,6 +451,74 @@ TEST_F(DiaFiscal, TheFilesSayWhatThePrinterRecorded) {
          [&] {
              std::multiset<std::string> texto60, dump60;
              for (const auto& l : sintTexto)
+                 if (l.compare(0, 3, "60A") == 0 || l.compare(0, 3, "60I") == 0) texto60.insert(l);
+             for (const auto& [mes, linhas] : sintegraDoMes)
+                 for (const auto& l : linhas)
+                     if (l.compare(0, 3, "60A") == 0 || l.compare(0, 3, "60I") == 0) dump60.insert(l);
+             EXPECT_EQ(texto60, dump60);
+         }},
+        {"every file the library writes goes into every export that reads such a file: each "
+         "reduction's RFD the text way, the period's and a month's the dump way, to SPED, SINTEGRA "
+         "and PAF-RJ",
+         [&] {
+             std::vector<std::string> arquivos = diasTexto;
+             arquivos.push_back(atoDump);
+             arquivos.push_back(marco);
+             const std::string sintegra = home / "sintegra_do_arquivo.txt";
+             auto gt = [&](const std::string& crz) { return imp.memoriaFiscal.at(std::stoul(crz) - 1).gt; };
+             for (const std::string& ato : arquivos) {
+                 SCOPED_TRACE(ato);
+                 const std::vector<std::string> linhas = teste::LinhasCrLf(teste::LeArquivo(ato));
+                 std::set<std::string> crzs;  // of the file's reductions
+                 for (const auto& z : CamposAto(linhas, kLinhaE12)) crzs.insert(z[5]);
+                 ASSERT_FALSE(crzs.empty());
+                 const Registros sped = Sped(ato);
+                 std::set<std::string> c405;
+                 for (const auto& l : sped)
+                     if (l[0] == "C405") {
+                         c405.insert(l[3]);
+                         EXPECT_EQ(Centavos(l[5]), gt(l[3])) << l[3];
+                     }
+                 EXPECT_EQ(c405, crzs);
+                 ConfereC490(sped, ato);
+                 ASSERT_EQ(Tarvo_RelatorioSintegraMFDBinario(8, ato.c_str(), sintegra.c_str(), "EMPRESA",
+                                                             "RUA", "1", "", "CENTRO", "CIDADE", "01234567",
+                                                             "1155551234", "", "MARIA"),
+                           1)
+                     << Erro().UltimaMensagem;
+                 int m60 = 0;
+                 for (const auto& l : teste::LinhasCrLf(teste::LeArquivo(sintegra)))
+                     if (l.compare(0, 3, "60M") == 0) {
+                         ++m60;
+                         EXPECT_TRUE(crzs.count(l.substr(48, 6))) << l;
+                         EXPECT_EQ(std::stoll(l.substr(73, 16)), gt(l.substr(48, 6))) << l;
+                     }
+                 EXPECT_GE(m60, 1);
+                 ASSERT_EQ(Tarvo_ConverteATO17ParaPAFRJ(ato.c_str()), 1) << Erro().UltimaMensagem;
+                 const std::vector<std::string> paf =
+                     teste::LinhasCrLf(teste::LeArquivo(ato::NomePafRj(ato)));
+                 EXPECT_EQ(CamposAto(paf, kLinhaE15), CamposAto(linhas, kLinhaE15));
+                 EXPECT_EQ(CamposAto(paf, kLinhaE14), CamposAto(linhas, kLinhaE14));
+                 EXPECT_TRUE(CamposAto(paf, kLinhaE12).empty());
+             }
+         }},
+        {"the SINT.TXT the text way writes, read into the SINTEGRA file of a range of dates, holds the "
+         "dump way's 60A and 60I; the range's RFD files are those of its reductions alone",
+         [&] {
+             Sintegra() = {};
+             Sintegra().Flag60I = true;
+             Sintegra().Registro10 =
+                 MontaRegistro10("11222333000181", "ISENTO", Sintegra().Informante, "20120229", "20120313");
+             Sintegra().Registro11 = MontaRegistro11(Sintegra().Informante);
+             Estado().GeraSintegraAtivo = true;
+             const fs::path rfd = home / "rfd";
+             const std::size_t antes = std::distance(fs::directory_iterator(rfd), fs::directory_iterator());
+             ASSERT_EQ(RFD_ConvertedaMFDData("29/02/2012", "13/03/2012"), 1) << Erro().UltimaMensagem;
+             Sintegra() = {};
+             EXPECT_EQ(std::distance(fs::directory_iterator(rfd), fs::directory_iterator()) - antes,
+                       kDias.size());
+             std::multiset<std::string> texto60, dump60;
+             for (const auto& l : teste::LinhasCrLf(teste::LeArquivo(Rfdtemp("SINTEGRA.TXT"))))
                  if (l.compare(0, 3, "60A") == 0 || l.compare(0, 3, "60I") == 0) texto60.insert(l);
              for (const auto& [mes, linhas] : sintegraDoMes)
                  for (const auto& l : linhas)

@@ -119,9 +119,6 @@ int Rfd(Biblioteca& t, const char* crz) {
 void AtoDoDia(Biblioteca& t, const std::string& raiz) {
     ASSERT_EQ(Rfd(t, "1"), 1) << t.UltimoErro().second;
     for (const auto& e : fs::directory_iterator(raiz + "rfd")) fs::rename(e.path(), raiz + "entrada/ato.txt");
-    // Signed as a host hands it over: closed by its EAD line.
-    teste::EscreveArquivo(raiz + "entrada/ato.txt", teste::LeArquivo(raiz + "entrada/ato.txt") + "EAD" +
-                                                        std::string(256, '0') + "\r\n");
 }
 
 // The printer's memories read into entrada/dia.tdm.

@@ -405,7 +405,6 @@ TEST_F(LeiauteRfd, ADayAtTheEdgesOfTheFieldsKeepsEveryLayout) {
     ASSERT_EQ(tarvo::RFD_ConvertedaMFDTexto("1"), 1);
     const std::string rfd = UnicoRfd();
     ConfereArquivoAto(rfd);
-    teste::FechaComEad(rfd);  // signed as a host hands it over
     // The SPED records and the SINTEGRA file of that reduction's file.
     const std::string sped = home / "sped.txt", sintegra = home / "sintegra.txt";
     ASSERT_EQ(Tarvo_GeraRegistrosSpedTDM(rfd.c_str(), sped.c_str(), "01/01/2000", "31/12/2099", "T", "5102",
@@ -472,7 +471,6 @@ TEST_F(LeiauteRfd, TheOtherDocumentsAndAnEmptyDayKeepEveryLayout) {
     ASSERT_EQ(tarvo::RFD_ConvertedaMFDTexto("2"), 1);
     const std::string rfd = UnicoRfd();
     ConfereArquivoAto(rfd);
-    teste::FechaComEad(rfd);  // signed as a host hands it over
     const std::string sped = home / "sped.txt", sintegra = home / "sintegra.txt";
     ASSERT_EQ(Tarvo_GeraRegistrosSpedTDM(rfd.c_str(), sped.c_str(), "01/01/2000", "31/12/2099", "T", "5102",
                                          "", "0", "0", 1, rfd.c_str()),

@@ -48,12 +48,9 @@ inline std::vector<std::string> LinhasCrLf(const std::string& texto) {
     return linhas;
 }
 
-// The closing EAD line a host's signature gives an RFD file (the text way writes none): a file
-// handed to the SPED and SINTEGRA exports ends in it, or it is taken as cut short.
+// The closing EAD line of a signed ATO file (the memory-dump converter writes one; the text way
+// writes none).
 inline const std::string kLinhaEad = "EAD" + std::string(256, '0');
-inline void FechaComEad(const std::string& caminho) {
-    EscreveArquivo(caminho, LeArquivo(caminho) + kLinhaEad + "\r\n");
-}
 
 // Writes `linhas` to `caminho`, each ending in CR LF.
 inline void EscreveLinhasCrLf(const std::string& caminho, const std::vector<std::string>& linhas) {

@@ -83,12 +83,15 @@ std::vector<std::string> RfdComEmulador::LinhasRfd() const {
     return nome.empty() ? std::vector<std::string>{} : LinhasCrLf(LeArquivo(nome));
 }
 
-void RfdComEmulador::RfdDaReducao(int reducao, std::vector<std::string>& linhas) {
+void RfdComEmulador::RfdDaReducao(int reducao, std::vector<std::string>& linhas, const std::string& copia) {
     ASSERT_EQ(tarvo::RFD_ConvertedaMFDTexto(std::to_string(reducao)), 1) << tarvo::Erro().UltimaMensagem;
     ASSERT_EQ(std::distance(fs::directory_iterator(home / "rfd"), fs::directory_iterator()), 1);
     const fs::path rfd = fs::directory_iterator(home / "rfd")->path();
     linhas = LinhasCrLf(LeArquivo(rfd.string()));
-    fs::remove(rfd);
+    if (copia.empty())
+        fs::remove(rfd);
+    else
+        fs::rename(rfd, copia);
 }
 
 std::vector<std::vector<std::string>> RfdComEmulador::Sped(const std::string& ato, const char* inicio,

@@ -53,8 +53,9 @@ class RfdComEmulador : public PastaRfd {
     // The one file of PathRFD (a failure when there is not exactly one).
     std::string UnicoRfd() const;
     std::vector<std::string> LinhasRfd() const;
-    // The RFD of reduction `reducao` the text way: its lines, its file removed.
-    void RfdDaReducao(int reducao, std::vector<std::string>& linhas);
+    // The RFD of reduction `reducao` the text way: its lines, its file removed (moved to
+    // `copia` when one is named).
+    void RfdDaReducao(int reducao, std::vector<std::string>& linhas, const std::string& copia = "");
     // The SPED records of an ATO file of the period, each split into its fields.
     std::vector<std::vector<std::string>> Sped(const std::string& ato, const char* inicio, const char* fim,
                                                const char* perfil = "T");

@@ -504,9 +504,9 @@ TEST_F(EntradaRfdNaPasta, BadInputsNameWhatIsMissingAndLeaveTheEarlierFilesAsThe
         }
         return t;
     };
-    // An ATO file of two days, the second of April: a receipt each, closed by its reduction.
-    // `serie` in place of the serial number of line `n`.
-    auto atoDe = [&](bool cortado, const std::string& serie, std::size_t n = 0) {
+    // An ATO file of two days, the second of April: a receipt each, closed by its reduction;
+    // `muda` changes its lines before it is written.
+    auto atoCom = [&](const std::function<void(std::vector<std::string>&)>& muda) {
         std::vector<std::string> l = {E01(),
                                       E02("5000"),
                                       E11(2, 4, "5000"),
@@ -518,11 +518,27 @@ TEST_F(EntradaRfdNaPasta, BadInputsNameWhatIsMissingAndLeaveTheEarlierFilesAsThe
         l.push_back(E14({.coo = 3, .data = "20100401", .subtotal = "2000", .total = "2000"}));
         l.push_back(E15({.coo = 1, .codigo = "MARCO", .unitario = "1000"}));
         l.push_back(E15({.coo = 3, .codigo = "ABRIL", .unitario = "2000"}));
-        if (cortado) l.back().resize(100);
-        if (!cortado) l.push_back(teste::kLinhaEad);
-        if (!serie.empty()) l[n].replace(3, 20, PreencheEspacosDireita(serie, 20));
+        l.push_back(teste::kLinhaEad);
+        muda(l);
         teste::EscreveLinhasCrLf(ato, l);
         return ato;
+    };
+    // The file cut inside its last item, or with `serie` in place of the serial number of line `n`.
+    auto atoDe = [&](bool cortado, const std::string& serie, std::size_t n = 0) {
+        return atoCom([&](std::vector<std::string>& l) {
+            if (cortado) {
+                l.pop_back();
+                l.back().resize(100);
+            }
+            if (!serie.empty()) l[n].replace(3, 20, PreencheEspacosDireita(serie, 20));
+        });
+    };
+    // Byte `c` at column `coluna` (from 1) of line `n` (from 1).
+    auto byteEm = [&](std::size_t n, std::size_t coluna, char c) {
+        return atoCom([=](std::vector<std::string>& l) { l.at(n - 1).at(coluna - 1) = c; });
+    };
+    auto ate = [&](std::size_t linhas) {
+        return atoCom([=](std::vector<std::string>& l) { l.resize(linhas); });
     };
     auto sped = [&](const std::string& arquivo) {
         return Tarvo_GeraRegistrosSpedTDM(arquivo.c_str(), spedSaida.c_str(), "01/03/2010", "30/04/2010", "T",
@@ -548,11 +564,12 @@ TEST_F(EntradaRfdNaPasta, BadInputsNameWhatIsMissingAndLeaveTheEarlierFilesAsThe
     const std::string gerado = teste::LeArquivo(sintegraSaida);
 
     struct Caso {
-        const char* nome;
+        std::string nome;
         std::function<int()> chama;
         int resultado;
-        const char* erro;  // what the last error names
-    } casos[] = {
+        std::string erro;  // what the last error names
+    };
+    std::vector<Caso> casos = {
         {"a last line cut inside the serial number",
          [&] { return ConverteRfd(entrada(troca(1, dia, "FAB:TV0105"))); }, 0, "TV0105"},
         {"the reduction's foot missing",
@@ -574,19 +591,77 @@ TEST_F(EntradaRfdNaPasta, BadInputsNameWhatIsMissingAndLeaveTheEarlierFilesAsThe
          [&] { return ConverteRfd(entrada(troca(1, troca(0, dia, "FAB:../x"), "FAB:../x"))); }, 0,
          "n\xFAmero de fabrica\xE7\xE3o"},
         {"an ATO file cut inside its items, to SPED", [&] { return sped(atoDe(true, "")); }, 0,
-         "sem o registro EAD"},
+         "registro E15 incompleto na linha 11"},
         {"an ATO file cut inside its items, to SINTEGRA", [&] { return sintegra(atoDe(true, "")); }, 0,
-         "sem o registro EAD"},
+         "registro E15 incompleto na linha 11"},
+        {"an ATO file cut after its reductions' E12 lines", [&] { return sped(ate(5)); }, 0,
+         "sem o registro E13 da Redu\xE7\xE3o Z 000001"},
+        {"an ATO file cut before its reductions", [&] { return sintegra(ate(3)); }, 0,
+         "sem o registro E12 da Redu\xE7\xE3o Z 000001"},
+        {"an ATO file with a NUL inside a date, to SPED", [&] { return sped(byteEm(8, 60, '\0')); }, 0,
+         "caractere de controle na linha 8"},
+        {"an ATO file with a NUL inside a date, to SINTEGRA", [&] { return sintegra(byteEm(8, 60, '\0')); },
+         0, "caractere de controle na linha 8"},
+        {"an ATO file with 0xFF inside a date, to SPED", [&] { return sped(byteEm(9, 61, '\xFF')); }, 0,
+         "campo DataInicio do registro E14 fora do leiaute na linha 9"},
+        {"an ATO file with 0xFF inside a date, to SINTEGRA", [&] { return sintegra(byteEm(9, 61, '\xFF')); },
+         0, "campo DataInicio do registro E14 fora do leiaute na linha 9"},
+        {"an ATO file with a letter in an amount", [&] { return sintegra(byteEm(4, 90, 'X')); }, 0,
+         "campo VendaBrutaDiaria do registro E12 fora do leiaute na linha 4"},
+        {"an ATO file with a record longer than its layout",
+         [&] { return sped(atoCom([](std::vector<std::string>& l) { l[9] += "123"; })); }, 0,
+         "registro E15 com 270 caracteres na linha 10"},
         {"an ATO file whose reduction has a blank serial number",
          [&] { return sintegra(atoDe(false, " ", 3)); }, 0, "outro n\xFAmero de s\xE9rie na linha 4"},
         {"an ATO file without a serial number", [&] { return sped(atoDe(false, " ")); }, 0,
          "E01 sem n\xFAmero de s\xE9rie"},
     };
+    // Dates that do not exist, or not in a form the exports read, in each date argument of every
+    // export that takes a date: refused before anything is asked or written, naming the date.
+    const std::string fita = pasta + "fita.tdm", saidaAto = pasta + "ato17.txt";
+    const std::vector<std::pair<const char*, std::function<int(const char*, const char*)>>> exportacoes = {
+        {"Tarvo_GeraRFDBinario",
+         [&](const char* a, const char* b) {
+             char nome[256] = {};
+             return Tarvo_GeraRFDBinario(a, b, 0, 0, nome);
+         }},
+        {"Tarvo_GeraRFDBinarioRJ",
+         [&](const char* a, const char* b) { return Tarvo_GeraRFDBinarioRJ(a, b, 1); }},
+        {"Tarvo_GeraArquivoATO17Binario",
+         [&](const char* a, const char* b) {
+             return Tarvo_GeraArquivoATO17Binario(fita.c_str(), saidaAto.c_str(), a, b, 'D', "01", "TDM");
+         }},
+        {"RFD_ConvertedaMFDData", [&](const char* a, const char* b) { return RFD_ConvertedaMFDData(a, b); }},
+        {"Tarvo_GeraRegistrosSpedMFD",
+         [&](const char* a, const char* b) {
+             return Tarvo_GeraRegistrosSpedMFD(ato.c_str(), spedSaida.c_str(), a, b, "T", "5102", "", "0",
+                                               "0");
+         }},
+        {"Tarvo_GeraRegistrosSpedTDM",
+         [&](const char* a, const char* b) {
+             return Tarvo_GeraRegistrosSpedTDM(ato.c_str(), spedSaida.c_str(), a, b, "T", "5102", "", "0",
+                                               "0", 1, ato.c_str());
+         }},
+    };
+    for (const char* data : {"31/02/2027", "29/02/2027", "00/03/2027", "2027-02-20", "31042027"})
+        for (const auto& [nome, chama] : exportacoes)
+            for (bool inicial : {true, false}) {
+                const std::string d = data;
+                casos.push_back(
+                    {std::string(nome) + " with " + d + (inicial ? " as its start" : " as its end"),
+                     [d, inicial, &chama] {
+                         return inicial ? chama(d.c_str(), "28/02/2027") : chama("01/02/2027", d.c_str());
+                     },
+                     0, "Data inv\xE1lida: \"" + d + "\""});
+            }
     for (const Caso& c : casos) {
         Erro() = {};
         EXPECT_EQ(c.chama(), c.resultado) << c.nome;
         EXPECT_NE(Erro().UltimaMensagem.find(c.erro), std::string::npos)
             << c.nome << ": " << Erro().UltimaMensagem;
+        if (c.erro.starts_with("Data inv")) {
+            EXPECT_EQ(Erro().UltimoRetorno, -2) << c.nome;
+        }
         EXPECT_EQ(conteudo(pasta), rfd) << c.nome;
         auto agora = conteudo(home.Caminho());
         agora.erase(ato);

@@ -17,10 +17,12 @@ namespace teste::sped {
 inline const std::string kSerie = "TV010500000000012345";
 inline const std::string kModelo = "RIX 4000";
 
-inline std::string E01() {
+// The E01 of a file of the reductions `primeira` to `ultima`.
+inline std::string E01(int primeira = 1, int ultima = 2) {
     return tarvo::MontaLinha(
-        tarvo::kLinhaE01, {"", kSerie, "", "ECF-IF", "TARVO", kModelo, "01.00.05", "20100101", "080000", "7",
-                           "11222333000181", "TDM", "1", "3", "20100301", "20100331"});
+        tarvo::kLinhaE01,
+        {"", kSerie, "", "ECF-IF", "TARVO", kModelo, "01.00.05", "20100101", "080000", "7", "11222333000181",
+         "TDM", std::to_string(primeira), std::to_string(ultima), "20100301", "20100331"});
 }
 inline std::string E02(const std::string& gt) {
     return tarvo::MontaLinha(tarvo::kLinhaE02, {"", kSerie, "", kModelo, "11222333000181", "123456789012",

@@ -51,7 +51,7 @@ class SpedEmulador : public RfdComEmulador {
                 if (tipo == "E14") liquidos[std::stoi(l.substr(52, 6))] = std::stoll(l.substr(108, 14));
         for (const auto& [tipo, linhas] : porTipo)
             for (const auto& l : linhas) texto += l + "\r\n";
-        EscreveArquivo(ato, texto + kLinhaEad + "\r\n");
+        EscreveArquivo(ato, texto);
     }
     std::vector<std::vector<std::string>> Sped(const char* perfil) {
         return RfdComEmulador::Sped(ato, "01/03/2010", "31/03/2010", perfil);

@@ -14,6 +14,7 @@
 #include "driver/core/registro.h"
 #include "driver/fiscalfiles/campo_ato.h"
 #include "fiscalfiles/pasta_rfd.h"
+#include "fiscalfiles/rfd_emulador.h"
 #include "fiscalfiles/sped_ato.h"
 #include "tarvo.h"
 
@@ -203,7 +204,7 @@ TEST(SpedRegistros, C495MergesByItemAndTotalizerAndFillsTheKindColumns) {
                      .desconto = "10",
                      .quantidadeCancelada = "500",
                      .valorCancelado = "500"}));
-    l.push_back(E15({.coo = 1, .numero = 3, .codigo = "Y", .unitario = "500", .totalizador = "NS1"}));
+    l.push_back(E15({.coo = 1, .numero = 3, .codigo = "Y", .unitario = "500", .totalizador = "N1"}));
     l.push_back(E15({.coo = 1, .numero = 4, .codigo = "Z", .unitario = "300", .totalizador = "F1"}));
     l.push_back(E15({.coo = 1, .numero = 5, .codigo = "W", .unitario = "300", .totalizador = "I1"}));
     // 2,50 (2 decimals) x 1,234 (3 decimals) = 3,085: the line's own decimals count.
@@ -225,10 +226,53 @@ TEST(SpedRegistros, C495MergesByItemAndTotalizerAndFillsTheKindColumns) {
     EXPECT_EQ(c[0], (std::vector<std::string>{"C495", "18,00", "X", "2,500", "0,500", "UN", "25,00", "0,10",
                                               "5,00", "0", "25,00", "4,50", "0", "0", "0"}));
     EXPECT_EQ(c[1], (std::vector<std::string>{"C495", "0", "Y", "1,000", "0", "UN", "5,00", "0", "0", "0",
-                                              "5,00", "0", "0", "5,00", "5,00"}));
+                                              "5,00", "0", "0", "5,00", "0"}));
     EXPECT_EQ(c[2], (std::vector<std::string>{"C495", "0", "Z", "1,000", "0", "UN", "3,00", "0", "0", "0",
                                               "3,00", "0", "0", "0", "0"}));
     EXPECT_EQ(c[3][12], "3,00");  // exempt
+}
+
+// Service items (ISSQN) are none of the ICMS records, whatever their totalizer (the twins FS1,
+// IS1 and NS1 of the letter codes, an ISSQN rate): no C470, C490 or C495, while the ICMS items
+// beside them keep theirs; every C490 is the sum of its reduction's C470 of its CST, CFOP and
+// rate.
+TEST(SpedRegistros, ServiceItemsAreInNoIcmsRecordAndEachC490IsTheSumOfItsC470) {
+    struct Caso {
+        const char* totalizador;
+        const char* cst;  // of an ICMS item; nullptr: a service
+    };
+    const Caso casos[] = {{"01T1800", "000"}, {"F1", "060"},      {"I1", "040"},        {"N1", "041"},
+                          {"FS1", nullptr},   {"IS1", nullptr},   {"NS1", nullptr},     {"02S0500", nullptr},
+                          {"01T1800", "000"}, {"03T0700", "000"}, {"02S0500", nullptr}, {"F1", "060"}};
+    std::vector<std::string> l = {E01(1, 1), E02("0"), E11(1, 9, "7800"), E12(1, 9, "20100301", "7800"),
+                                  E14({.coo = 1, .subtotal = "7800", .total = "7800"})};
+    for (std::size_t i = 0; i < std::size(casos); ++i)
+        l.push_back(E15({.coo = 1,
+                         .numero = static_cast<int>(i + 1),
+                         .codigo = "P" + std::to_string(i),
+                         .unitario = std::to_string(100 * (i + 1)),
+                         .totalizador = casos[i].totalizador}));
+    Resultado r = Gera(l);
+    ASSERT_EQ(r.codigo, 1) << r.erro;
+    std::map<std::string, std::int64_t> c470, c490;
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        const std::string codigo = "P" + std::to_string(i);
+        auto tem = [&](const char* registro, std::size_t campo) {
+            for (const auto& x : r.De(registro))
+                if (x[campo] == codigo) return true;
+            return false;
+        };
+        EXPECT_EQ(tem("C470", 1), casos[i].cst != nullptr) << casos[i].totalizador;
+        EXPECT_EQ(tem("C495", 2), casos[i].cst != nullptr) << casos[i].totalizador;
+    }
+    for (const auto& x : r.De("C470")) {
+        EXPECT_NE(x[6], "090") << x[1];
+        c470[x[6] + "|" + x[7] + "|" + x[8]] += teste::Centavos(x[5]);
+    }
+    for (const auto& x : r.De("C490"))
+        EXPECT_TRUE(c490.emplace(x[1] + "|" + x[2] + "|" + x[3], teste::Centavos(x[4])).second) << x[1];
+    EXPECT_EQ(c490, c470);
+    EXPECT_EQ(c490.size(), 5u);  // 000 at 18,00 and at 7,00, 060, 040, 041
 }
 
 TEST(SpedRegistros, SubtotalAdjustmentsAreSharedAmongTheItemsToTheCent) {
@@ -273,26 +317,44 @@ TEST(SpedRegistros, SubtotalAdjustmentsAreSharedAmongTheItemsToTheCent) {
     EXPECT_EQ(c490[0][4], "7,19");  // 2,00 + 2,50 + 2,69
 }
 
+// Each receipt with its items and its C490 under the reduction that closed it, also when the COO
+// went round past 999999 between two reductions; a receipt after the file's last reduction is
+// under none (its day is not closed).
 TEST(SpedRegistros, ItemsGoToTheReductionThatHoldsThem) {
-    std::vector<std::string> l = {E01(),
-                                  E02("100000"),
-                                  E11(3, 9, "600"),
-                                  E12(1, 3, "20100301", "100"),
-                                  E12(2, 6, "20100302", "200"),
-                                  E12(3, 9, "20100303", "300")};
-    for (int coo : {1, 4, 5, 7}) {
-        l.push_back(E14({.coo = coo, .subtotal = "100", .total = "100"}));
-        l.push_back(E15({.coo = coo, .codigo = "A", .unitario = "100"}));
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<int, int>> reducoes;  // CRZ, COO
+        std::vector<int> recibos;                   // COO
+        std::vector<std::string> ordem;
+    } casos[] = {
+        {"rising COOs",
+         {{1, 3}, {2, 6}, {3, 9}},
+         {1, 4, 5, 7, 10},
+         {"C405:000001", "C460:000001", "C490:1,00", "C405:000002", "C460:000004", "C460:000005", "C490:2,00",
+          "C405:000003", "C460:000007", "C490:1,00"}},
+        {"a COO that went round",
+         {{1, 999990}, {2, 20}},
+         {999980, 999995, 5},
+         {"C405:000001", "C460:999980", "C490:1,00", "C405:000002", "C460:999995", "C460:000005",
+          "C490:2,00"}},
+    };
+    for (const Caso& c : casos) {
+        std::vector<std::string> l = {E01(1, static_cast<int>(c.reducoes.size())), E02("100000"),
+                                      E11(c.reducoes.back().first, c.reducoes.back().second, "600")};
+        for (const auto& [crz, coo] : c.reducoes)
+            l.push_back(E12(crz, coo, "2010030" + std::to_string(crz), std::to_string(100 * crz)));
+        for (int coo : c.recibos) {
+            l.push_back(E14({.coo = coo, .subtotal = "100", .total = "100"}));
+            l.push_back(E15({.coo = coo, .codigo = "A", .unitario = "100"}));
+        }
+        Resultado r = Gera(l, "T");
+        ASSERT_EQ(r.codigo, 1) << c.nome << ": " << r.erro;
+        std::vector<std::string> ordem;
+        for (const auto& x : r.linhas)
+            if (x[0] == "C405" || x[0] == "C460" || x[0] == "C490")
+                ordem.push_back(x[0] + ":" + x[x[0] == "C490" ? 4 : 3]);
+        EXPECT_EQ(ordem, c.ordem) << c.nome;
     }
-    Resultado r = Gera(l, "T");
-    ASSERT_EQ(r.codigo, 1) << r.erro;
-    std::vector<std::string> ordem;
-    for (const auto& x : r.linhas)
-        if (x[0] == "C405" || x[0] == "C460" || x[0] == "C490")
-            ordem.push_back(x[0] + ":" + x[x[0] == "C490" ? 4 : 3]);
-    EXPECT_EQ(ordem, (std::vector<std::string>{"C405:000001", "C460:000001", "C490:1,00", "C405:000002",
-                                               "C460:000004", "C460:000005", "C490:2,00", "C405:000003",
-                                               "C460:000007", "C490:1,00"}));
 }
 
 TEST(SpedRegistros, IncompleteFilesAreClearFailures) {

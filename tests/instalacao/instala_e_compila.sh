@@ -88,7 +88,7 @@ if [ "$console" = 1 ]; then
   [ -f "$dados/Ajuda/indice.html" ] && [ -f "$dados/Ajuda/52.html" ] || falha "the console's help pages"
   [ "$(find "$dados" -maxdepth 1 -name 'Fun*.txt' | wc -l)" -eq 12 ] && [ -f "$dados/FunçõesCupomFiscal.txt" ] ||
     falha "the function lists of the command sequences"
-  grep -q '^Exec=belmora$' "$prefixo/share/applications/belmora.desktop" || falha "no menu entry"
+  grep -q '^Exec=belmora --pasta-do-programa$' "$prefixo/share/applications/belmora.desktop" || falha "no menu entry that starts the console in its program folder"
   [ -f "$prefixo/share/icons/hicolor/scalable/apps/belmora.svg" ] || falha "no icon"
   readelf -d "$belmora" | grep -q 'RUNPATH.*\$ORIGIN/\.\./' || falha "belmora does not find the library beside it"
   readelf -d "$belmora" | grep -Eq 'FLAGS.*(NOW|BIND_NOW)' || falha "belmora is not bound at load"

@@ -71,40 +71,59 @@ TEST(RespostaNumerica, FramesEndAtTheirEtxAndALaterStxStartsOver) {
     EXPECT_FALSE(r.valida || r.sucesso);
 }
 
-// A reply out of its command's shape is no reply: a stray byte inside, an ETX that cuts it,
-// a control byte, a value of another width; a whole reply naming another command number is
-// a late reply to an earlier command.
-TEST(RespostaNumerica, AReplyOutOfItsShapeIsMalformedAndAnotherCommandsIsForeign) {
+// A reply is read where the protocol places things: the marker after the STX, the code two
+// bytes further on (positions 6 and 7 after it), a reading's value from there to the ETX. The
+// four bytes after the marker mean nothing and may hold anything; a value has the width the
+// printer gives it, except the widths the command set fixes (the status, the clock's twelve
+// digits, four-digit rates, two hexadecimal kind bytes). What is out of shape is no reply:
+// a stray byte inside, an ETX that cuts it, a control byte, a letter where digits are due.
+TEST(RespostaNumerica, OnlyWhatTheProtocolPlacesIsReadAndAReplyOutOfShapeIsMalformed) {
+    const std::string livres = "x\x7F\x01\xFF";  // the four free bytes, as a printer may fill them
     struct Caso {
         std::string bytes, comando;
-        bool valida, alheia;
+        bool valida, sucesso;
+        std::string codigoOuValor;
     } casos[] = {
-        {STX + "S3400" + "000026" + ETX, "34M41", true, false},
-        {STX + "S3400" + "0700026" + ETX, "34M41", false, false},            // a stray digit inside
-        {STX + "S3400" + "0000" + ETX + "26" + ETX, "34M41", false, false},  // a stray ETX
+        {STX + "S" + livres + "000026" + ETX, "34M41", true, true, "000026"},
+        {STX + "S3400" + "26" + ETX, "34M41", true, true, "26"},
+        {STX + "S3400" + "00000000000000000026" + ETX, "34M41", true, true, "00000000000000000026"},
+        {STX + "+" + livres + "00" + ETX, "10", true, true, "00"},
+        {STX + "-" + livres + "18" + ETX, "11", true, false, "18"},
+        {STX + "+1x00" + "00" + ETX, "10", true, true, "00"},
+        {STX + "+1000" + "00" + ETX, "14", true, true, "00"},  // the number of another command: not read
+        {STX + "S3400" + "TV01  " + ETX, "34M49", true, true, "TV01  "},
+        {STX + "S3400" + "Dinheiro        12" + ETX, "34M50", true, true, "Dinheiro        12"},
+        {STX + "S3400" + "4000" + ETX, "34M86", true, true, "4000"},
+        {STX + "S3400" + "4000FF" + ETX, "34M86", true, true, "4000FF"},
+        {STX + "S3300" + "13122026100500" + ETX, "33", true, true, "13122026100500"},
+        {STX + "S3000" + "18000700" + ETX, "30", true, true, "18000700"},
+        {STX + "S3400" + "0700026" + ETX, "34M41", true, true, "0700026"},         // a digit is a digit
+        {STX + "S3400" + "0000" + ETX + "26" + ETX, "34M41", true, true, "0000"},  // ends at its ETX
         {STX + "S3400" +
              "00\x16"
              "00026" +
              ETX,
-         "34M41", false, false},                                  // a control byte
-        {STX + "S3400" + "00002A" + ETX, "34M41", false, false},  // a letter among digits
-        {STX + "S3300" + "131220261005" + ETX, "33", true, false},
-        {STX + "S3300" + "13122026100" + ETX, "33", false, false},
-        {STX + "+1000" + "007" + ETX, "10", false, false},   // a code too long
-        {STX + "+1x00" + "00" + ETX, "10", false, false},    // no command number
-        {STX + "S3400" + "000026" + ETX, "33", true, true},  // command 34's reply
-        {STX + "+1000" + "00" + ETX, "14", true, true},      // command 10's reply
-        {STX + "S3300" + "131220261005" + ETX, "34M41", true, true},
+         "34M41", false, false, ""},                                  // a control byte
+        {STX + "S3400" + "00002A" + ETX, "34M41", false, false, ""},  // a letter among digits
+        {STX + "S3400" + ETX, "34M41", false, false, ""},             // no value
+        {STX + "S3400" + "40" + ETX, "34M86", false, false, ""},      // one kind byte
+        {STX + "S3400" + "40G0" + ETX, "34M86", false, false, ""},
+        {STX + "S3300" + "13122026100" + ETX, "33", false, false, ""},  // no time
+        {STX + "S3000" + "180007" + ETX, "30", false, false, ""},       // half a rate
+        {STX + "S3200" + "010002000" + ETX, "32", false, false, ""},
+        {STX + "S3200" + "01000200000" + ETX, "32", false, false, ""},
+        {STX + "+1000" + "007" + ETX, "10", false, false, ""},  // a code too long
+        {STX + "+1000" + "0" + ETX, "10", false, false, ""},
+        {STX + "+10" + ETX, "10", false, false, ""},
     };
     for (const Caso& c : casos) {
-        const LeituraResposta r =
-            AnalisaRespostaNum(c.bytes, std::stoi(c.comando.substr(0, 2)), FormaDaLeitura(c.comando));
+        const int numero = std::stoi(c.comando.substr(0, 2));
+        const LeituraResposta r = AnalisaRespostaNum(c.bytes, numero, FormaDaLeitura(c.comando));
         EXPECT_TRUE(r.completa);
         EXPECT_EQ(r.valida, c.valida) << c.comando << " " << c.bytes;
-        EXPECT_EQ(r.alheia, c.alheia) << c.comando << " " << c.bytes;
-        if (!r.valida) {
-            EXPECT_FALSE(r.sucesso);
-        }
+        EXPECT_EQ(r.sucesso, c.sucesso) << c.comando << " " << c.bytes;
+        const bool leitura = numero >= 30 && numero <= 34;
+        EXPECT_EQ(leitura && r.sucesso ? r.valor : r.codigo, c.codigoOuValor) << c.comando << " " << c.bytes;
     }
 }
 
@@ -127,15 +146,10 @@ TEST(MensagemNumerica, TheTableTextsByteForByte) {
 }
 
 TEST(CamposNumericos, ValuesAreCompletedNeverCut) {
-    EXPECT_EQ(CampoValor("10,5", 2, 15, "V"), "000000000001050");
-    EXPECT_EQ(CampoValor("10.5", 2, 6, "V"), "001050");
-    EXPECT_EQ(CampoValor("1050", 2, 6, "V"), "001050");  // no comma: the field's digits as they are
-    EXPECT_EQ(CampoValor("1,230", 2, 6, "V"), "000123");
-    EXPECT_EQ(CampoValor("", 2, 4, "V"), "0000");
-    EXPECT_EQ(CampoValor("0001234,56", 2, 6, "V"), "123456");
-    EXPECT_EQ(CampoValor("1234,567", 2, 15, "V"), std::nullopt);  // a place would be lost
-    EXPECT_EQ(CampoValor("1234567", 3, 6, "V"), std::nullopt);
-    EXPECT_EQ(CampoValor("10000,00", 2, 6, "V"), std::nullopt);
+    EXPECT_EQ(CampoNumero(1050, 15), "000000000001050");
+    EXPECT_EQ(CampoNumero(0, 4), "0000");
+    EXPECT_EQ(CampoNumero(999999, 6), "999999");
+    EXPECT_EQ(CampoNumero(1000000, 6), std::nullopt);  // never cut to its last digits
     EXPECT_EQ(CampoInteiro("999", 3, "V"), "999");
     EXPECT_EQ(CampoInteiro("1000", 3, "V"), std::nullopt);
     EXPECT_EQ(CampoData("01/02/2009"), "010209");
@@ -245,6 +259,28 @@ TEST_F(MotorNumerico, AFailedReadingReportsItsOwnCodeAndLeavesNoValue) {
     EXPECT_EQ(EnviaComandoNum("34M41"), 0);
     EXPECT_EQ(Erro().UltimoRetorno, 33);
     EXPECT_EQ(ValorRespostaNum(), "");
+}
+
+// A success clears the message; the code is the printer's for a command, and a reading
+// leaves it as it was.
+TEST_F(MotorNumerico, AReadingLeavesTheLastErrorAndACommandTakesItsCode) {
+    struct Passo {
+        const char* comando;
+        std::string resposta;
+        int resultado, ultimo;
+    } passos[] = {
+        {"24", STX + "+2400" + "43" + ETX, 1, 43},           {"34M41", STX + "S3400" + "000042" + ETX, 1, 43},
+        {"32", STX + "S3200" + "0100000000" + ETX, 1, 43},   {"11", STX + "-1100" + "18" + ETX, 0, 18},
+        {"33", STX + "S3300" + "131220261005" + ETX, 1, 18}, {"10", STX + "+1000" + "00" + ETX, 1, 0},
+    };
+    for (const Passo& p : passos) {
+        linha.respostas = {p.resposta};
+        EXPECT_EQ(EnviaComandoNum(p.comando), p.resultado) << p.comando;
+        EXPECT_EQ(Erro().UltimoRetorno, p.ultimo) << p.comando;
+        if (p.resultado == 1) {
+            EXPECT_EQ(Erro().UltimaMensagem, "") << p.comando;
+        }
+    }
 }
 
 TEST_F(MotorNumerico, APortThatCannotOpenFailsWithoutWriting) {

@@ -21,6 +21,7 @@
 
 #include "components/enhedit.h"
 #include "console/binding/auxiliar.h"
+#include "console/forms/comum/disposicao.h"
 #include "console/forms/comum/teclado.h"
 #include "console/main/campo_cpf_cnpj.h"
 #include "console/main/dialogos.h"
@@ -49,12 +50,24 @@ void LimitaMemo(QPlainTextEdit* memo, int limite) {
     });
 }
 
+// The layout of what a form scrolls. A label broken into lines would make the scroll area
+// measure every row at its preferred height (a list or grid at its full 192 px) and scroll;
+// measured by the rows' minimums instead, lists and grids give up height before the form
+// scrolls, and the layout still gives a broken label the lines it needs.
+class LayoutConteudo : public QVBoxLayout {
+  public:
+    using QVBoxLayout::QVBoxLayout;
+    bool hasHeightForWidth() const override { return false; }
+};
+
 }  // namespace
 
 TFormulario::TFormulario(const char* classe, const QString& titulo, QWidget* parent) : QWidget(parent) {
     setObjectName(Utf8(classe));
     setWindowTitle(titulo);
     auto* principal = new QVBoxLayout(this);
+    // Narrow margins: a 1024x768 screen leaves a form little room.
+    principal->setContentsMargins(6, 6, 6, 6);
     // The fields and the form's own body scroll when the form is taller or wider than its
     // place; the button bar below them stays in view.
     auto* rolagem = new QScrollArea(this);
@@ -64,16 +77,18 @@ TFormulario::TFormulario(const char* classe, const QString& titulo, QWidget* par
     rolagem->setFocusPolicy(Qt::NoFocus);
     auto* conteudo = new QWidget(rolagem);
     conteudo->setObjectName(QStringLiteral("conteudo"));
-    auto* interno = new QVBoxLayout(conteudo);
-    interno->setContentsMargins(0, 0, 0, 0);
+    interno_ = new LayoutConteudo(conteudo);
+    interno_->setContentsMargins(0, 0, 0, 0);
     campos_ = new QFormLayout();
     campos_->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-    interno->addLayout(campos_);
+    formas_ << campos_;
+    interno_->addLayout(campos_);
     corpo_ = new QVBoxLayout();
-    interno->addLayout(corpo_, 1);
+    interno_->addLayout(corpo_, 1);
     rolagem->setWidget(conteudo);
     principal->addWidget(rolagem, 1);
     auto* botoes = new QHBoxLayout();
+    botoes_ = botoes;
     botoes->addStretch();
     btOK_ = new QPushButton(QStringLiteral("OK"), this);
     btOK_->setObjectName(QStringLiteral("btOK"));
@@ -100,9 +115,33 @@ void TFormulario::Linha(QWidget* w, const QString& rotulo) {
     }
 }
 
+void TFormulario::BotaoNaBarra(QAbstractButton* botao) {
+    botoes_->insertWidget(0, botao);
+}
+
+void TFormulario::ComecaColuna(bool rotulosAcima) {
+    QWidget* conteudo = corpo_->parentWidget();
+    if (!colunas_) {
+        colunas_ = new QHBoxLayout();
+        interno_->insertLayout(interno_->indexOf(corpo_), colunas_);
+    }
+    // A widget of its own, so that the Tab path walks the column as one block.
+    auto* coluna = new QWidget(conteudo);
+    campos_ = new QFormLayout(coluna);
+    campos_->setContentsMargins(0, 0, 0, 0);
+    campos_->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    if (rotulosAcima) campos_->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    formas_ << campos_;
+    colunas_->addWidget(coluna, 1, Qt::AlignTop);
+}
+
 void TFormulario::MostraLinhas(std::initializer_list<const char*> nomes, bool visiveis) {
-    for (const char* n : nomes)
-        if (auto* w = findChild<QWidget*>(Utf8(n))) campos_->setRowVisible(w, visiveis);
+    for (const char* n : nomes) {
+        QWidget* w = findChild<QWidget*>(Utf8(n));
+        if (!w) continue;
+        for (QFormLayout* f : formas_)
+            if (f->indexOf(w) >= 0) f->setRowVisible(w, visiveis);
+    }
 }
 
 QLineEdit* TFormulario::CampoTexto(const char* nome, const QString& rotulo, int tamanho,
@@ -200,6 +239,13 @@ QLabel* TFormulario::Rotulo(const char* nome, const QString& texto) {
     l->setObjectName(Utf8(nome));
     l->setWordWrap(true);
     Linha(l);
+    return l;
+}
+
+QLabel* TFormulario::Nota(const QString& texto) {
+    auto* l = new QLabel(texto, this);
+    l->setWordWrap(true);
+    corpo_->addWidget(l);
     return l;
 }
 
@@ -311,6 +357,7 @@ bool TFormulario::focusNextPrevChild(bool next) {
 void TFormulario::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     PreparaTeclado(this);
+    AjustaDisposicao(this);
     if (mostrado_) return;
     mostrado_ = true;
     if (foco_) foco_->setFocus(Qt::OtherFocusReason);

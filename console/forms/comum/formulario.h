@@ -67,6 +67,12 @@ class TFormulario : public QWidget {
                            bool horizontal = true);
     QCheckBox* CaixaMarcacao(const char* nome, const QString& texto);
     QLabel* Rotulo(const char* nome, const QString& texto);
+    // A note added to the body below what is there, broken into lines at the form's width.
+    QLabel* Nota(const QString& texto);
+    // From here on the makers add their rows to a new column, beside the columns begun before
+    // and below the rows added so far; Tab walks a column whole before the next. With
+    // `rotulosAcima` each label stands above its field.
+    void ComecaColuna(bool rotulosAcima = false);
     // Adds a widget of the form's own as a row.
     void Linha(QWidget* w, const QString& rotulo = {});
     // Shows or hides the rows of the named fields, their labels too; a name the form does not
@@ -92,6 +98,8 @@ class TFormulario : public QWidget {
     int Tag() const;
 
     QPushButton* BotaoOK() const { return btOK_; }
+    // Puts a button of the form's own at the left end of the bar of "OK" and "Sair".
+    void BotaoNaBarra(QAbstractButton* botao);
     QPushButton* BotaoSair() const { return btSair_; }
 
     // Runs one driver call: the start line (none when empty), the call with the window busy,
@@ -125,8 +133,13 @@ class TFormulario : public QWidget {
     bool CamposConferidos();
     TFormulario* Externo();
 
+    QBoxLayout* interno_ = nullptr;
     QBoxLayout* corpo_ = nullptr;
+    QBoxLayout* colunas_ = nullptr;
     QFormLayout* campos_ = nullptr;
+    // Every layout of fields: the rows above the columns, then each column.
+    QList<QFormLayout*> formas_;
+    QBoxLayout* botoes_ = nullptr;
     QPushButton* btOK_ = nullptr;
     QPushButton* btSair_ = nullptr;
     QWidget* foco_ = nullptr;

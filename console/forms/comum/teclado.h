@@ -1,7 +1,8 @@
 // The keyboard and the screen size of every form, in one place: the Tab path follows the
 // screen (top to bottom, left to right, the button bar last), grids and lists let Tab out and
 // take Enter as their own key, fields are as wide as what they hold, grid headers readable and
-// every tab of a tab bar reachable.
+// every tab of a tab bar reachable. What a small screen asks of grids and tab captions besides
+// is in disposicao.h.
 #pragma once
 
 #include <QList>

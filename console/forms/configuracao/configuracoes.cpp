@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -114,6 +115,8 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget* parent)
         e->setObjectName(QString::fromLatin1(nome));
         auto* b = new QPushButton(QStringLiteral("..."), linha);
         b->setObjectName(QString::fromLatin1(botao));
+        // Only as wide as its dots: the folder takes the rest.
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
         h->addWidget(e, 1);
         h->addWidget(b);
         Linha(linha, rotulo);
@@ -133,20 +136,29 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget* parent)
     Lista(this, "cbSuprimento", QStringLiteral("Suprimento:"), Numeros0a15(),
           QStringLiteral("Informa a Posição do Suprimento na Impressora"));
     const QStringList simNao{QStringLiteral("Sim"), QStringLiteral("Não")};
-    GrupoRadios("rgGeraRFD", QStringLiteral("Ativa geração automática da NFP:"), simNao)
+    // The choices in two columns below, each label above its list and the Sim/Não groups
+    // tight, so that the whole form fits a 1024x768 screen.
+    auto simOuNao = [&](const char* nome, const QString& titulo) {
+        QGroupBox* g = GrupoRadios(nome, titulo, simNao);
+        g->layout()->setContentsMargins(6, 2, 6, 2);
+        return g;
+    };
+    ComecaColuna(true);
+    simOuNao("rgGeraRFD", QStringLiteral("Ativa geração automática da NFP:"))
         ->setToolTip(QStringLiteral("Ativa geração da Nota Fiscal Paulista"));
     Lista(this, "cbTipoGeraRFD", QStringLiteral("Tipo de leitura automática da NFP:"), {kTexto, kBinaria});
-    GrupoRadios("rgHomologar", QStringLiteral("Ativar geração de Log:"), simNao);
-    GrupoRadios("rgCorte", QStringLiteral("Ativa corte automático de papel:"), simNao)
+    simOuNao("rgHomologar", QStringLiteral("Ativar geração de Log:"));
+    simOuNao("rgCorte", QStringLiteral("Ativa corte automático de papel:"))
         ->setToolTip(QStringLiteral("Apenas para Orvik e Nardo"));
     Lista(this, "cbModoGaveta", QStringLiteral("Sinal de sincronismo com a gaveta:"), {kSimilar, kInvertido});
-    GrupoRadios("rgChecaCTS", QStringLiteral("Checa sinal de CTS:"), simNao);
-    GrupoRadios("rgICMSCupom", QStringLiteral("Habilita cálculo do ICMS do cupom: "), simNao);
-    GrupoRadios("rgLMF", QStringLiteral("Leitura automática da Memória Fiscal:"), simNao)
+    ComecaColuna(true);
+    simOuNao("rgChecaCTS", QStringLiteral("Checa sinal de CTS:"));
+    simOuNao("rgICMSCupom", QStringLiteral("Habilita cálculo do ICMS do cupom: "));
+    simOuNao("rgLMF", QStringLiteral("Leitura automática da Memória Fiscal:"))
         ->setToolTip(
             QStringLiteral("Emite a Leitura da Memória Fiscal automaticamente após o 1º comando enviado "
                            "para a impressora na virada do mês."));
-    GrupoRadios("rgRelogio", QStringLiteral("Ajuste automático do relógio do ECF:"), simNao)
+    simOuNao("rgRelogio", QStringLiteral("Ajuste automático do relógio do ECF:"))
         ->setToolTip(QStringLiteral("Ajusta o relógio do ECF em + ou - 5 minutos na emissão da Redução Z"));
     Lista(this, "cbUF", QStringLiteral("UF do estabelecimento:"), kUFs)->setCurrentIndex(-1);
 
@@ -154,7 +166,7 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget* parent)
     BotaoOK()->setObjectName(QStringLiteral("btSalvar"));
     auto* restaura = new QPushButton(QStringLiteral("Restaurar Padrão"), this);
     restaura->setObjectName(QStringLiteral("btRestaurar"));
-    Corpo()->addWidget(restaura);
+    BotaoNaBarra(restaura);
     Liga(restaura, [this] { RestauraPadrao(); });
 }
 

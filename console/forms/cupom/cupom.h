@@ -90,7 +90,8 @@ class TfrmAlterarSubtotal : public TFormulario {
     tarvo::TEnhancedEdit* edtValorPerc_ = nullptr;
 };
 
-// "Pagamento": reads the subtotal on show, pays, and keeps the amount still owed.
+// "Pagamento": reads what is still owed on show (the subtotal less what was paid), pays, and
+// keeps the amount still owed.
 class TfrmPagamento : public TFormulario {
     Q_OBJECT
   public:

@@ -1,5 +1,6 @@
-// "Pagamento" and "Encerrar Documento": paying the receipt with the amount still owed on
-// show, and closing it with a promotional text made of stored lines.
+// "Pagamento" and "Encerrar Documento": paying the receipt with the amount still owed, read
+// from the printer each time the form opens, and closing it with a promotional text made of
+// stored lines.
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "components/enhedit.h"
 #include "console/binding/auxiliar.h"
@@ -38,14 +41,23 @@ TfrmPagamento::TfrmPagamento(QWidget* parent)
 }
 
 void TfrmPagamento::AoMostrar() {
-    // The amount still owed: the subtotal of the receipt as the printer keeps it. When it
-    // cannot be read the form shows 0,00 and the log has the failure.
-    std::string resposta(14, ' ');
-    const bool lido =
-        Executa(QStringLiteral("-> Lendo Subtotal"), [&] { return dll::Tarvo_SubTotal(resposta); });
-    double valor = 0;
-    if (!lido || !LeSubtotal(QString::fromStdString(resposta), valor)) valor = 0;
-    restante_ = valor;
+    // The amount still owed, read from the printer each time the form opens: the receipt's
+    // subtotal less what was paid in it so far, so that a form left after a partial payment
+    // and opened again offers the rest, not the whole receipt again. Payments that cover the
+    // subtotal leave nothing owed. When either cannot be read the form shows 0,00 and the log
+    // has the failure.
+    std::string subtotal(14, ' '), pago(14, ' ');
+    const bool lido = Executa(QStringLiteral("-> Lendo Subtotal"), [&] {
+        const int r = dll::Tarvo_SubTotal(subtotal);
+        return r == 1 ? dll::Tarvo_ValorPagoUltimoCupom(pago) : r;
+    });
+    // Both answers are amounts in hundredths; the paid one is not padded ("000" is nothing).
+    double total = 0, jaPago = 0;
+    if (lido && LeSubtotal(QString::fromStdString(subtotal), total) &&
+        LeSubtotal(QString::fromStdString(pago).trimmed().rightJustified(3, QLatin1Char('0')), jaPago))
+        restante_ = std::max(0.0, std::round((total - jaPago) * 100) / 100);
+    else
+        restante_ = 0;
     findChild<QLabel*>(QStringLiteral("edtValorCupom"))->setText(FormataValor(restante_));
     findChild<QLineEdit*>(QStringLiteral("edtValor"))->setText(FormataValor(restante_));
     findChild<QLineEdit*>(QStringLiteral("edtCodMeio"))->setText(QStringLiteral("-2"));

@@ -548,6 +548,9 @@ TfrmProgramarEquipamento::TfrmProgramarEquipamento(QWidget* parent)
         // whose reading fails shows its error and the other tabs go on working. The page's
         // own "Sair" closes them all.
         TFormulario* f = a.cria();
+        // The tab bar keeps the focus when a tab is first shown: a form that would take it
+        // to its own field would stop the arrow keys from walking the tabs.
+        f->DefineFoco(nullptr);
         f->setParent(pagina);
         f->BotaoOK()->hide();
         f->BotaoSair()->hide();
@@ -557,6 +560,7 @@ TfrmProgramarEquipamento::TfrmProgramarEquipamento(QWidget* parent)
     }
     Corpo()->addWidget(abas_);
     BotaoOK()->hide();
+    DefineFoco(abas_);
 }
 
 TFormulario* TfrmProgramarEquipamento::FormularioDaAba(int i) const {

@@ -231,6 +231,8 @@ TFormGradeProgramavel::TFormGradeProgramavel(const char* classe, const QString& 
     Corpo()->addLayout(botoes);
     Corpo()->addWidget(new QLabel(QStringLiteral("* Campo Opcional"), this));
     BotaoOK()->hide();
+    // On show "Capturar" has the focus (a page that hosts the form may take that away).
+    DefineFoco(btCapturar_);
     Liga(btCapturar_, [this] { Capturar(); });
     Liga(btCadastrar_, [this] {
         if (belmora::Pergunta(this, kConfirmacao, Pergunta())) Cadastrar();
@@ -317,7 +319,6 @@ bool TFormGradeProgramavel::eventFilter(QObject* alvo, QEvent* evento) {
 }
 
 void TFormGradeProgramavel::AoMostrar() {
-    btCapturar_->setFocus();
     Guarda([this] { Capturar(); });
 }
 
@@ -325,9 +326,7 @@ TfrmDefineAliquotas::TfrmDefineAliquotas(QWidget* parent)
     : TFormGradeProgramavel("TfrmDefineAliquotas", QStringLiteral("Cadastro de Alíquotas Programáveis"),
                             "grdAliquotas", 4, parent),
       carga_(grade_.get()) {
-    Corpo()->addWidget(new QLabel(
-        QStringLiteral("Obs.: Não é possível alterar ou excluir alíquotas fora de Intervenção técnica."),
-        this));
+    Nota(QStringLiteral("Obs.: Não é possível alterar ou excluir alíquotas fora de Intervenção técnica."));
     carga_.Inicializa();
     carga_.Prepara();
     DefineColunaEspecial(3, {QStringLiteral("ICMS"), QStringLiteral("ISSQN")});
@@ -355,10 +354,8 @@ TfrmDefMeioPgto::TfrmDefMeioPgto(QWidget* parent)
     : TFormGradeProgramavel("TfrmDefMeioPgto", QStringLiteral("Cadastrar Meio de Pagamento"), "grdMeiosPgto",
                             3, parent),
       carga_(grade_.get()) {
-    Corpo()->addWidget(new QLabel(
-        QStringLiteral(
-            "Obs.: Não é possível alterar ou excluir forma de pagamento fora de Intervenção Técnica."),
-        this));
+    Nota(QStringLiteral(
+        "Obs.: Não é possível alterar ou excluir forma de pagamento fora de Intervenção Técnica."));
     carga_.Inicializa();
     carga_.Prepara();
     DefineColunaEspecial(2, {QStringLiteral("Sim"), QStringLiteral("Não")});

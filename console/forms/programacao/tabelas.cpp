@@ -297,7 +297,7 @@ TfrmTabelaProgramavel::TfrmTabelaProgramavel(QualTabela tabela, QWidget* parent)
                             Dados(tabela).grade, Dados(tabela).colunas, parent, Dados(tabela).linhas),
       qual_(tabela),
       carga_(NovaCarga(tabela, grade_.get())) {
-    Corpo()->addWidget(new QLabel(QString::fromUtf8(Dados(tabela).nota), this));
+    Nota(QString::fromUtf8(Dados(tabela).nota));
     if (tabela == QualTabela::NaoFiscais)
         DefineColunaEspecial(3, {QStringLiteral("Entrada"), QStringLiteral("Saída")});
 }

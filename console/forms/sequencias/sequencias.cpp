@@ -110,6 +110,9 @@ TfrmSeqComandos::TfrmSeqComandos(QWidget* parent)
     atual_ = Lista(grupoSequencia, "ListSequenciaAtual");
     btSobe_ = Botao(grupoSequencia, "btSobe", QStringLiteral("▲"));
     btDesce_ = Botao(grupoSequencia, "btDesce", QStringLiteral("▼"));
+    // The arrow buttons are only as wide as their arrows: the form fits a 1024 px screen.
+    for (QPushButton* b : {btAdicionar_, btRemover_, btSobe_, btDesce_})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 28);
     btParametros_ = Botao(grupoSequencia, "btParametros", QStringLiteral("Parâmetros"));
     btLimpar_ = Botao(grupoSequencia, "btLimpar", QStringLiteral("Limpar"));
     ls->addWidget(atual_, 0, 0, 4, 1);
@@ -393,6 +396,12 @@ void TfrmSeqComandos::AbreSequencia() {
     const bool inteiro = seq::LeSequencia(seq::PastaSequencias() + nome.toStdString(), lidos, erro);
     // Nothing read: only the message.
     if (!inteiro && lidos.empty()) throw ErroFormulario(erro);
+    // A file without commands changes nothing, and says so.
+    if (lidos.empty()) {
+        Informa(this, kBelmora,
+                QStringLiteral("A sequência %1 está vazia: não há comandos para abrir.").arg(nome));
+        return;
+    }
     if (!sequencia_.empty() && !Pergunta(this, kBelmora, QStringLiteral("Deseja mesclar comandos?"))) {
         atual_->clear();
         sequencia_.clear();
@@ -430,6 +439,11 @@ void TfrmSeqComandos::Executa() {
     bool ok = false;
     int passes = edtNumExecucoes_->text().trimmed().toInt(&ok);
     if (!ok) passes = 1;
+    if (passes < 1) {
+        Informa(this, kBelmora,
+                QStringLiteral("Núm. de Execuções é %1: nenhum comando foi executado.").arg(passes));
+        return;
+    }
     const bool passoAPasso = chkPassoAPasso_->isChecked();
     // The main window takes no option or group while the sequence runs.
     TfrmVintaro::Operacao ocupada(frmVintaro());

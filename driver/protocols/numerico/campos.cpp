@@ -18,19 +18,8 @@ std::optional<std::string> Ajusta(std::string digitos, int largura) {
 }
 }  // namespace
 
-std::optional<std::string> CampoValor(const std::string& texto, int decimais, int largura,
-                                      const char* parametro) {
-    // The field's width decides what fits (refused apart, -6): the reader checks the form.
-    const std::string numero = NumeroDoChamador(texto, parametro, false, true, kSemLimite);
-    std::size_t sep = numero.rfind(',');
-    if (sep == std::string::npos) sep = numero.rfind('.');
-    if (sep == std::string::npos) return Ajusta(numero, largura);
-    std::string inteiro = SomenteNumeros(numero.substr(0, sep));
-    std::string fracao = numero.substr(sep + 1);
-    while (fracao.size() > static_cast<std::size_t>(decimais) && fracao.back() == '0') fracao.pop_back();
-    if (fracao.size() > static_cast<std::size_t>(decimais)) return std::nullopt;
-    fracao.append(static_cast<std::size_t>(decimais) - fracao.size(), '0');
-    return Ajusta(inteiro + fracao, largura);
+std::optional<std::string> CampoNumero(std::int64_t unidades, int largura) {
+    return Ajusta(std::to_string(unidades), largura);
 }
 
 std::optional<std::string> CampoInteiro(const std::string& texto, int largura, const char* parametro) {

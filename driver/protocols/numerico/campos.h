@@ -3,6 +3,7 @@
 // last digits (an amount of 1.000.000,00 must never go out as 0,00).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,14 +11,9 @@
 
 namespace tarvo::numerico {
 
-// Digits of an amount or a quantity with `decimais` places in a field of `largura` digits.
-// The caller's text must be a number without a sign (the reader of caller numbers refuses
-// anything else as `parametro`). A text with a decimal comma (or point) gets its places
-// completed ("10,5" is 1050 with two places); a text without one is taken as the field's
-// digits as they are. Empty when the value does not fit or has more places than the field
-// (other than trailing zeros).
-std::optional<std::string> CampoValor(const std::string& texto, int decimais, int largura,
-                                      const char* parametro);
+// A number in units of its last place (see driver/core/valores.h) as the digits of a field of
+// `largura`; empty when it does not fit.
+std::optional<std::string> CampoNumero(std::int64_t unidades, int largura);
 
 // A whole number (item, reduction, form code) in a field of `largura` digits; empty when
 // its digits do not fit. Any other text than digits is refused as `parametro`.

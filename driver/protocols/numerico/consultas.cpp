@@ -26,13 +26,10 @@ enum Registrador : int {
     RegVersao = 47,
     RegCaixa = 48,
     RegSerie = 49,
-    RegPrimeiraForma = 50,  // 50 to 65: the 16 payment forms
     RegDataHoraReducao = 83,
     RegTiposAliquota = 86,
     RegSubTotal = 96,
 };
-constexpr int kFormas = 16;
-constexpr int kLarguraForma = 16;
 constexpr std::size_t kMaximoAliquotas = 16;
 
 // Bits of the status bytes.
@@ -53,13 +50,6 @@ unsigned ByteHexa(const std::string& texto, int k) {
     if (i + 1 >= texto.size()) return 0;
     int a = HexaDigito(texto[i]), b = HexaDigito(texto[i + 1]);
     return a < 0 || b < 0 ? 0u : static_cast<unsigned>(a * 16 + b);
-}
-
-// "34M" and the register: the reply value into `saida` (empty after a failure).
-int LeRegistradorNum(int registrador, std::string& saida) {
-    int r = EnviaComandoNum("34M" + PreencheZerosEsquerda(std::to_string(registrador), 2));
-    saida = r == 1 ? ValorRespostaNum() : std::string();
-    return r;
 }
 
 int Registro(int registrador) {
@@ -94,6 +84,12 @@ int DataHora(bool comHora) {
 }
 
 }  // namespace
+
+int LeRegistradorNum(int registrador, std::string& saida) {
+    int r = EnviaComandoNum("34M" + PreencheZerosEsquerda(std::to_string(registrador), 2));
+    saida = r == 1 ? ValorRespostaNum() : std::string();
+    return r;
+}
 
 // --- registers ------------------------------------------------------------------------------
 
@@ -154,10 +150,10 @@ int Tarvo_VendaLiquida(char*) {
 int Tarvo_VerificaFormasPagamento(char*) {
     std::string lista, valor;
     int r = 1;
-    for (int i = 0; i < kFormas; ++i) {
-        r = LeRegistradorNum(RegPrimeiraForma + i, valor);
+    for (int i = 0; i < kFormasPagamento; ++i) {
+        r = LeRegistradorNum(kRegistroPrimeiraForma + i, valor);
         if (r != 1) break;
-        lista += valor.substr(0, kLarguraForma);
+        lista += valor.substr(0, kLarguraNomeForma);
     }
     Erro().TextoRetorno = lista;
     return r;

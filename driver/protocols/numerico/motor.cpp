@@ -37,11 +37,17 @@ constexpr int kTempoPadrao = 10;
 // ending a frame cannot make the library hold more than this.
 constexpr std::size_t kMaximoResposta = 16 * 1024;
 
-// Position of the code (and of a reading's value) after the STX, and the width of the
-// status reading's value.
+// Position of the code (and of a reading's value) after the STX, and the code's width.
 constexpr std::size_t kDesvioCodigo = 6;
+constexpr std::size_t kTamanhoCodigo = 2;
+// The widths the command set fixes: the status is ten hexadecimal characters, the clock's
+// date and time the first twelve digits, a rate four digits per slot, and the rate kinds two
+// hexadecimal bytes (register 86).
 constexpr std::size_t kTamanhoStatus = 10;
 constexpr int kComandoStatus = 32;
+constexpr std::size_t kDigitosRelogio = 12;
+constexpr std::size_t kLarguraTaxa = 4;
+constexpr int kRegistroTiposAliquota = 86;
 
 const char* const kPrefixoErroEcf = "Erro retornado pelo ECF: ";
 
@@ -84,19 +90,21 @@ bool Digitos(std::string_view t) {
 }
 
 bool ConfereForma(std::string_view v, const FormaValor& f) {
-    if (v.empty() || (f.largura && v.size() != f.largura) || v.size() % f.multiplo != 0) return false;
+    if (v.size() < f.minimo || v.empty() || (f.largura && v.size() != f.largura) ||
+        v.size() % f.multiplo != 0)
+        return false;
     for (unsigned char c : v)
         if (c < 0x20 || c == 0x7F) return false;  // a control byte inside: no printer's value
-    if (f.tipo == FormaValor::Digitos && !Digitos(v)) return false;
-    if (f.tipo == FormaValor::Hexa && v.find_first_not_of("0123456789ABCDEFabcdef") != std::string_view::npos)
-        return false;
-    return f.digitosFinais == 0 ||
-           (v.size() >= f.digitosFinais && Digitos(v.substr(v.size() - f.digitosFinais)));
+    if (f.tipo == FormaValor::Digitos) return Digitos(v);
+    if (f.tipo == FormaValor::Hexa)
+        return v.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
+    return true;
 }
 
 // The numeric-code frame for one command: STX ... ETX, from the last STX before the ETX; an
-// ETX with no STX before it, or a frame out of shape, is malformed; a well-formed reply that
-// names another command number is a late reply to an earlier command.
+// ETX with no STX before it, or a frame out of shape, is malformed. Nothing in a reply names
+// the command it answers: a late reply is told apart by the quiet around it alone (the
+// exchange core's drain and quiet after an exchange that lost its reply).
 class QuadroNum final : public Enquadramento {
   public:
     QuadroNum(int numero, FormaValor forma) : numero_(numero), forma_(forma) {}
@@ -112,7 +120,7 @@ class QuadroNum final : public Enquadramento {
             return {Exame::Falta, stx};
         }
         if (!r.valida) return {Exame::Malformada};
-        return {r.alheia ? Exame::Alheia : Exame::Completa, r.inicio, r.fim};
+        return {Exame::Completa, r.inicio, r.fim};
     }
     std::size_t Maximo() const override { return kMaximoResposta; }
 
@@ -141,20 +149,14 @@ std::string MensagemErroNum(int codigo, const std::string& caracteres) {
 FormaValor FormaDaLeitura(const std::string& comando) {
     using T = FormaValor;
     const int numero = NumeroDoComando(comando);
-    if (numero == 30) return {0, 4, T::Digitos};
-    if (numero == kComandoStatus) return {kTamanhoStatus, 1, T::Hexa};
-    if (numero == 33) return {12, 1, T::Digitos};
+    if (numero == 30) return {.multiplo = kLarguraTaxa, .tipo = T::Digitos};  // one rate per slot
+    if (numero == kComandoStatus) return {.largura = kTamanhoStatus, .tipo = T::Hexa};
+    if (numero == 33) return {.minimo = kDigitosRelogio, .tipo = T::Digitos};  // ddmmyy, then hhmmss
     if (numero != 34 || comando.size() < 5) return {};
     const int r = ParaInteiro(comando.substr(3, 2), -1);
-    if (r == 41) return {6, 1, T::Digitos};
-    if (r == 42 || r == 43 || r == 48) return {4, 1, T::Digitos};
-    if (r == 39) return {18, 1, T::Digitos};
-    if ((r >= 36 && r <= 38) || r == 40 || r == 96) return {14, 1, T::Digitos};
-    if (r == 83) return {12, 1, T::Digitos};
-    if (r == 86) return {4, 1, T::Hexa};
-    if (r == 47) return {8};
-    if (r == 49) return {20};
-    if (r >= 50 && r <= 65) return {30, 1, T::Texto, 14};  // name (16) and the day's total (14)
+    if (r == kRegistroTiposAliquota) return {.minimo = 4, .tipo = T::Hexa};  // two kind bytes
+    // Registers that hold a number: counters, totals, the last reduction's date and time.
+    if ((r >= 36 && r <= 43) || r == 48 || r == 83 || r == 96) return {.tipo = T::Digitos};
     return {};
 }
 
@@ -168,28 +170,23 @@ LeituraResposta AnalisaRespostaNum(std::string_view bytes, int numeroComando, co
     r.fim = etx + 1;
     // A later STX before the ETX starts the frame over.
     r.inicio = bytes.rfind(STX, etx);
-    // After the STX: marker, command number (2), document state (2), then the code (2) or a
-    // reading's value.
+    // After the STX: the marker, four bytes without a meaning, then the code (two bytes) or a
+    // reading's value up to the ETX.
     const std::string_view quadro = bytes.substr(r.inicio + 1, etx - r.inicio - 1);
-    if (quadro.size() < kDesvioCodigo + 1 || !Digitos(quadro.substr(3, 2))) return r;
+    if (quadro.size() < kDesvioCodigo) return r;
     const bool leitura = Leitura(numeroComando);
     const char marca = quadro[0];
     const bool sucesso = marca == '+' || (leitura && marca == 'S');
-    const std::string_view numero = quadro.substr(1, 2);
-    if (!Digitos(numero)) return r;
-    if (numeroComando >= 0 && (numero[0] - '0') * 10 + (numero[1] - '0') != numeroComando) {
-        r.valida = r.alheia = true;  // another command's reply: its value is none of this one's
-        return r;
-    }
+    const std::string_view resto = quadro.substr(kDesvioCodigo - 1);
     if (sucesso && leitura) {
         FormaValor f = forma;
-        if (numeroComando == kComandoStatus && f.largura == 0) f = {kTamanhoStatus, 1, FormaValor::Hexa};
-        const std::string_view valor = quadro.substr(kDesvioCodigo - 1);
-        if (!ConfereForma(valor, f)) return r;
-        r.valor = std::string(valor);
+        if (numeroComando == kComandoStatus && f.largura == 0)
+            f = {.largura = kTamanhoStatus, .tipo = FormaValor::Hexa};
+        if (!ConfereForma(resto, f)) return r;
+        r.valor = std::string(resto);
     } else {
-        if (quadro.size() != kDesvioCodigo + 1) return r;
-        r.codigo = std::string(quadro.substr(kDesvioCodigo - 1, 2));
+        if (resto.size() != kTamanhoCodigo) return r;
+        r.codigo = std::string(resto);
     }
     r.sucesso = sucesso;
     r.valida = true;
@@ -216,10 +213,8 @@ int EnviaComandoNum(const std::string& comando) {
         ~Fechamento() { c.Fecha(); }
     } fechamento{canal};
 
-    const std::string& porta = Config().PortaDispositivo;
-    GravaVersaoLog();
-    if (!canal.Abre(porta, LinhaDoSlot(SlotImpressora))) {
-        GravaLog("<<Falha na Abertura da Porta (", porta, "): ", canal.MotivoFalha(), ">>");
+    // The port's opening logs the banner and its line, as on every line of the printer.
+    if (!AbrePorta(SlotImpressora)) {
         DefineErro(Falha::AberturaPorta);
         return -5;
     }
@@ -236,11 +231,15 @@ int EnviaComandoNum(const std::string& comando) {
     }
     const LeituraResposta r = AnalisaRespostaNum(resposta, numero, forma);
     if (r.sucesso) {
-        // A success still carries the printer's code: a command that is not a reading keeps
-        // it as the last error ("43", still running), with no message.
-        const int codigo = leitura ? 0 : CodigoDecimal(r.codigo);
-        DefineErro(codigo == kCodigoIlegivel ? 0 : codigo, "");
-        if (leitura) Valor() = r.valor;
+        // A success clears the message. A command that is not a reading keeps the printer's
+        // code as the last error ("43", still running); a reading leaves the code as it was.
+        if (leitura) {
+            DefineErro(Erro().UltimoRetorno, "");
+            Valor() = r.valor;
+        } else {
+            const int codigo = CodigoDecimal(r.codigo);
+            DefineErro(codigo == kCodigoIlegivel ? 0 : codigo, "");
+        }
         return 1;
     }
     const int codigo = CodigoDecimal(r.codigo);

@@ -18,6 +18,16 @@ int EnviaComandoNum(const std::string& comando);
 // Value of the last successful reading.
 const std::string& ValorRespostaNum();
 
+// Register reading: "34M" and the register's two digits; `saida` gets the reply value (empty
+// after a failure). The engine's result.
+int LeRegistradorNum(int registrador, std::string& saida);
+
+// The payment forms' registers: 16 forms from register 50 on, each value beginning with the
+// form's name in 16 characters. Form k (the printer's form code k, from 1) is register 49 + k.
+constexpr int kRegistroPrimeiraForma = 50;
+constexpr int kFormasPagamento = 16;
+constexpr std::size_t kLarguraNomeForma = 16;
+
 // Time-out in seconds of a command number.
 int TempoLimiteNum(int numero);
 
@@ -25,24 +35,25 @@ int TempoLimiteNum(int numero);
 // the code's two characters as they came.
 std::string MensagemErroNum(int codigo, const std::string& caracteres);
 
-// The shape of a reading's value: its width (0 any, not empty), a width it must be a
-// multiple of, the characters it holds, and how many digits end it.
+// The shape of a reading's value as the command set fixes it: an exact width (0: any), the
+// fewest characters it has, a width it must be a multiple of, and the characters it holds.
+// Where nothing is fixed a value is any text of one character or more without control bytes.
 struct FormaValor {
     enum Tipo { Texto, Digitos, Hexa };
-    std::size_t largura = 0, multiplo = 1;
+    std::size_t largura = 0, minimo = 1, multiplo = 1;
     Tipo tipo = Texto;
-    std::size_t digitosFinais = 0;
 };
 
 // The value's shape of a reading command by its text (its number and register).
 FormaValor FormaDaLeitura(const std::string& comando);
 
-// What one reply frame says, as the engine reads it. `bytes` holds everything received;
+// What one reply frame says, as the engine reads it: the marker after the STX, the code at
+// the sixth and seventh bytes after it, or a reading's value from there to the ETX. The four
+// bytes after the marker mean nothing and are not read. `bytes` holds everything received;
 // `completa` is false until a frame STX ... ETX is in it.
 struct LeituraResposta {
     bool completa = false;
-    bool valida = false;  // marker, command number, state and code (or the value) in their shapes
-    bool alheia = false;  // a well-formed reply to another command number
+    bool valida = false;  // the code (or the value) in its shape
     bool sucesso = false;
     std::string codigo;      // the two characters of the code
     std::string valor;       // value of a successful reading

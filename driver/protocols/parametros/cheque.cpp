@@ -9,6 +9,7 @@
 #include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
+#include "driver/core/valores.h"
 #include "driver/protocols/familias.h"
 #include "driver/protocols/parametros/consultas.h"
 #include "driver/protocols/parametros/documentos.h"
@@ -49,7 +50,7 @@ int RixImprimeCheque(const std::string& banco, const std::string& valor, const s
     // The texts are cut to the cheque's fields, never in the middle of an escape.
     std::string p = "Cidade=" + Aspas(Apara(TrechoInteiro(c, 0, 27))) + " Data=#" + FormataData(data) + "#" +
                     " Favorecido=" + Aspas(Apara(TrechoInteiro(f, 0, 45))) +
-                    " Valor=" + FormataDuasDecimais(ValorDoChamador(valor, "Valor"));
+                    " Valor=" + ValorDecimal(valor, 2, "Valor", true);
     const std::string m = Apara(mensagem);
     if (!m.empty()) {
         const std::string linha1 = TrechoInteiro(m, 0, 80);

@@ -9,6 +9,7 @@
 #include "driver/core/formatadores.h"
 #include "driver/core/recusa.h"
 #include "driver/core/registro.h"
+#include "driver/core/valores.h"
 #include "driver/protocols/familias.h"
 #include "driver/protocols/parametros/documentos.h"
 #include "driver/protocols/parametros/parametros.h"
@@ -41,9 +42,7 @@ std::string ParteAliquota(const std::string& aliquota, bool& percentual) {
         if (m == f.nome) return std::string("CodAliquota=") + f.codigo;
     if (aliquota.size() >= 3) {
         percentual = true;
-        const std::string taxa =
-            NumeroDoChamador(aliquota, "PercentualAliquota", false, true, kDigitosPercentual);
-        return "PercentualAliquota=" + FormataDuasDecimais(taxa);
+        return "PercentualAliquota=" + TextoPercentual(aliquota, "PercentualAliquota");
     }
     return "CodAliquota=" + NumeroExigido(aliquota, "CodAliquota", true);
 }
@@ -89,10 +88,11 @@ int IniciaFechamentoComDoisValores(const std::string& tipo, const std::string& m
     const std::string t = MaiusculasAnsi(Apara(tipo));
     if (t == "X") return InformaComandoInexistente("IniciaFechamentoCupomMFD com Desconto e Acrescimo");
     const bool percentual = Apara(modo) == "%";
-    const std::string a = ValorDoChamador(acrescimo, "Acrescimo"), d = ValorDoChamador(desconto, "Desconto");
+    const std::string a = ValorDecimal(acrescimo, 2, "Acrescimo", false),
+                      d = ValorDecimal(desconto, 2, "Desconto", false);
     int r = 1;
-    if (t != "D") r = AcresceSubtotal(percentual, FormataDuasDecimais(a));
-    if (r == 1 && t != "A") r = AcresceSubtotal(percentual, "-" + FormataDuasDecimais(d));
+    if (t != "D") r = AcresceSubtotal(percentual, a);
+    if (r == 1 && t != "A") r = AcresceSubtotal(percentual, "-" + d);
     return r;
 }
 
@@ -141,14 +141,17 @@ int Tarvo_AumentaDescricaoItem(const char* texto) {
 int Tarvo_VendeItem(const char* codigo, const char* descricao, const char* aliquota,
                     const char* tipoQuantidade, const char* quantidade, int casasDecimais,
                     const char* valorUnitario, const char* tipoDesconto, const char* desconto) {
-    // The caller's numbers are checked before anything goes out.
+    // The caller's numbers are read before anything goes out, as every family reads them.
     const std::string tipo = MaiusculasAnsi(TextoArg(tipoQuantidade));
-    const std::string precoChamador = ValorDoChamador(TextoArg(valorUnitario), "PrecoUnitario");
-    // A quantity of whole units ("I") is the digits the caller wrote: "2un" is 2.
-    std::string qtd = tipo == "I" ? NumeroDoChamador(SomenteNumeros(TextoArg(quantidade)), "Quantidade",
-                                                     false, false, kDigitosValor)
-                                  : ValorDoChamador(TextoArg(quantidade), "Quantidade");
-    std::string valorDesconto = ValorDoChamador(TextoArg(desconto), "Desconto");
+    const std::string preco =
+        ValorDecimal(TextoArg(valorUnitario), casasDecimais == 3 ? 3 : 2, "PrecoUnitario", true);
+    // A quantity of whole units ("I") is the digits the caller wrote: "2un" is 2; "F" counts
+    // thousandths.
+    const std::int64_t milesimos = tipo == "I"
+                                       ? LeQuantidade(SomenteNumeros(TextoArg(quantidade)), "Quantidade")
+                                   : tipo == "F" ? LeQuantidade(TextoArg(quantidade), "Quantidade", true)
+                                                 : LeQuantidade(TextoArg(quantidade), "Quantidade");
+    const std::int64_t valorDesconto = LeValorCompletado(TextoArg(desconto), 2, "Desconto", false);
     std::string nome = TextoArg(descricao);
     DescricaoAumentada(nome);
     bool percentual = false;
@@ -157,12 +160,7 @@ int Tarvo_VendeItem(const char* codigo, const char* descricao, const char* aliqu
     int r = AtualizaImpostoCampanha(true);
     if (r != 1) return r;
 
-    const std::string preco =
-        casasDecimais == 3 ? FormataTresDecimais(precoChamador) : FormataDuasDecimais(precoChamador);
-    if (tipo != "F") CompletaDecimais(3, qtd);  // "F": the digits are thousandths already
-    qtd = FormataTresDecimais(qtd);
-    CompletaDecimais(2, valorDesconto);
-    valorDesconto = FormataDuasDecimais(valorDesconto);
+    const std::string qtd = TextoDecimal(milesimos, 3);
     const std::string unidade =
         MaiusculasAnsi(Apara(TextoArg(tipoQuantidade))) == "I" ? std::string("Un") : TextoArg(tipoQuantidade);
 
@@ -170,11 +168,11 @@ int Tarvo_VendeItem(const char* codigo, const char* descricao, const char* aliqu
                                    " NomeProduto=" + Aspas(nome) + " PrecoUnitario=" + preco +
                                    " Quantidade=" + qtd + " Unidade=" + Aspas(unidade);
     r = EnviaVenda(percentual, parametros);
-    if (r == 1 && !ValorZero(valorDesconto))
+    if (r == 1 && valorDesconto != 0)
         r = EnviaComandoTxt("AcresceItemFiscal",
                             std::string("Cancelar=false ") +
                                 (Percentual(tipoDesconto) ? "ValorPercentual=-" : "ValorAcrescimo=-") +
-                                valorDesconto);
+                                TextoDecimal(valorDesconto, 2));
     return r;
 }
 
@@ -185,18 +183,13 @@ int Tarvo_VendeItemDepartamento(const char* codigo, const char* descricao, const
     bool percentual = false;
     const std::string parteAliquota = ParteAliquota(TextoArg(aliquota), percentual);
     const std::string codDepartamento = NumeroDoChamador(TextoArg(departamento), "CodDepartamento");
-    std::string preco = ValorExigido(TextoArg(valorUnitario), "PrecoUnitario");
-    std::string qtd = ValorExigido(TextoArg(quantidade), "Quantidade");
-    std::string valorAcrescimo = ValorDoChamador(TextoArg(acrescimo), "Acrescimo");
-    std::string valorDesconto = ValorDoChamador(TextoArg(desconto), "Desconto");
+    const std::string preco =
+        TextoDecimal(LeValorCompletado(TextoArg(valorUnitario), 3, "PrecoUnitario", true), 3);
+    const std::string qtd = TextoDecimal(LeQuantidade(TextoArg(quantidade), "Quantidade"), 3);
+    const std::int64_t valorAcrescimo = LeValorCompletado(TextoArg(acrescimo), 2, "Acrescimo", false);
+    const std::int64_t valorDesconto = LeValorCompletado(TextoArg(desconto), 2, "Desconto", false);
     int r = AtualizaImpostoCampanha(true);
     if (r != 1) return r;
-
-    CompletaDecimais(3, preco);
-    CompletaDecimais(3, qtd);
-    qtd = FormataTresDecimais(qtd);
-    CompletaDecimais(2, valorAcrescimo);
-    CompletaDecimais(2, valorDesconto);
 
     std::string un = TextoArg(unidade);
     if (un.empty()) un = "UN";
@@ -214,12 +207,12 @@ int Tarvo_VendeItemDepartamento(const char* codigo, const char* descricao, const
 
     r = EnviaVenda(percentual, parametros);
     if (r != 1) return r;
-    if (!ValorZero(valorDesconto))
+    if (valorDesconto != 0)
         return EnviaComandoTxt("AcresceItemFiscal",
-                               "Cancelar=false ValorAcrescimo=-" + FormataDuasDecimais(valorDesconto));
-    if (!ValorZero(valorAcrescimo))
+                               "Cancelar=false ValorAcrescimo=-" + TextoDecimal(valorDesconto, 2));
+    if (valorAcrescimo != 0)
         return EnviaComandoTxt("AcresceItemFiscal",
-                               "Cancelar=false ValorAcrescimo=" + FormataDuasDecimais(valorAcrescimo));
+                               "Cancelar=false ValorAcrescimo=" + TextoDecimal(valorAcrescimo, 2));
     return r;
 }
 
@@ -245,8 +238,7 @@ int Tarvo_CancelaItemGenerico(const char* item) {
 
 int Tarvo_IniciaFechamentoCupom(const char* tipo, const char* modo, const char* valor) {
     // An amount that is no number is refused, not taken for zero.
-    ValorDoChamador(TextoArg(valor), "Valor");
-    if (ValorZero(TextoArg(valor))) return 1;
+    if (LeValor(TextoArg(valor), 2, "Valor", false) == 0) return 1;
     return AcresceSubtotal(Percentual(modo), ValorComSinal(TextoArg(tipo), TextoArg(valor)));
 }
 
@@ -297,8 +289,9 @@ int Tarvo_FechaCupom(const char* formaPagamento, const char* tipo, const char* m
     // Every step runs, so the receipt is closed whenever the printer allows it. The result
     // says whether it was closed; a refused surcharge, discount or payment stays in the
     // last-error record.
-    ValorDoChamador(TextoArg(valor), "Valor");  // refused before anything goes out
-    ValorDoChamador(TextoArg(valorPago), "ValorPago");
+    // Refused before anything goes out: a number that is none, no amount for a payment.
+    LeValor(TextoArg(valor), 2, "Valor", false);
+    LeValor(TextoArg(valorPago), 2, "ValorPago", !TextoArg(formaPagamento).empty());
     PrimeiraFalha falhas;
     falhas.Registra(Tarvo_IniciaFechamentoCupom(tipo, modo, valor));
     // No form (empty or blank): no payment, the receipt is closed as it stands.
@@ -312,7 +305,8 @@ int Tarvo_FechaCupomResumido(const char* formaPagamento, const char* mensagem) {
     std::string subtotal;                    // in cents
     int r = LeRegistradorTxt(kRegistradorSubtotal, subtotal);
     if (r != 1) return r;
-    r = RixPagaCupom(TextoArg(formaPagamento), subtotal);
+    // The printer's own figure: an empty one pays nothing rather than refusing the caller's call.
+    r = RixPagaCupom(TextoArg(formaPagamento), subtotal.empty() ? std::string("0") : subtotal);
     if (r != 1) return r;
     return EncerraDocumentoTxt(true, TextoArg(mensagem));
 }

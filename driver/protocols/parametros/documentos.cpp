@@ -10,6 +10,7 @@
 #include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
+#include "driver/core/valores.h"
 #include "driver/protocols/familias.h"
 #include "driver/protocols/parametros/parametros.h"
 #include "platform/pastas.h"
@@ -166,8 +167,7 @@ bool ValorZero(const std::string& valor) {
 }
 
 std::string ValorComSinal(const std::string& tipo, const std::string& valor) {
-    const std::string numero = ValorDoChamador(valor, "Valor");
-    return (MaiusculasAnsi(Apara(tipo)) == "A" ? " " : "-") + FormataDuasDecimais(numero);
+    return (MaiusculasAnsi(Apara(tipo)) == "A" ? " " : "-") + ValorDecimal(valor, 2, "Valor", false);
 }
 
 int CortaSeHabilitado(int resultado) {
@@ -217,7 +217,7 @@ std::string FormaExigida(const std::string& forma) {
 
 int RixPagaCupom(const std::string& forma, const std::string& valor, const std::string& textoAdicional) {
     std::string f = FormaExigida(forma);
-    std::string parteValor = " Valor=" + FormataDuasDecimais(ValorDoChamador(valor, "Valor"));
+    std::string parteValor = " Valor=" + ValorDecimal(valor, 2, "Valor", true);
     if (!textoAdicional.empty())
         parteValor += " TextoAdicional=" + Aspas(TrechoInteiro(textoAdicional, 0, kTextoAdicional));
     if (MaiusculasAnsi(f) == "DINHEIRO") f = "-2";

@@ -4,6 +4,7 @@
 #include "driver/core/formatadores.h"
 #include "driver/core/recusa.h"
 #include "driver/core/registro.h"
+#include "driver/core/valores.h"
 #include "driver/protocols/familias.h"
 #include "driver/protocols/parametros/documentos.h"
 #include "driver/protocols/parametros/parametros.h"
@@ -19,7 +20,7 @@ constexpr int kRegistradorSubtotal = 100;
 int EmiteItemNaoFiscal(const std::string& totalizador, const std::string& valor) {
     return EnviaComandoTxt("EmiteItemNaoFiscal",
                            "CodNaoFiscal=" + NumeroExigido(totalizador, "CodNaoFiscal") +
-                               " Valor=" + FormataDuasDecimais(ValorDoChamador(valor, "Valor")));
+                               " Valor=" + ValorDecimal(valor, 2, "Valor", false));
 }
 
 // A non-fiscal receipt in one call. Every step runs so that no document stays open. The
@@ -29,7 +30,7 @@ int EmiteItemNaoFiscal(const std::string& totalizador, const std::string& valor)
 int ReciboEmUmPasso(const std::string& totalizador, const std::string& valor, const std::string& forma,
                     bool pagamentoConta) {
     NumeroExigido(totalizador, "CodNaoFiscal");  // refused before the receipt opens
-    ValorDoChamador(valor, "Valor");
+    LeValor(valor, 2, "Valor", true);
     FormaExigida(forma);
     PrimeiraFalha falhas;
     falhas.Registra(EnviaComandoTxt("AbreCupomNaoFiscal", ""));
@@ -45,12 +46,12 @@ int ReciboEmUmPasso(const std::string& totalizador, const std::string& valor, co
 // The bound voucher's opening: only the arguments given are sent, the value and the COO
 // with a blank on each side of their equals sign.
 int AbreCreditoDebito(const std::string& forma, const std::string& valor, const std::string& coo) {
-    const std::string numero = ValorDoChamador(valor, "Valor");
+    const std::string numero = ValorDecimal(valor, 2, "Valor", false);
     std::string parametros;
     const std::string f = Apara(forma);
     if (!f.empty())
         parametros += f == "-2" || EhNumerico(f) ? "CodMeioPagamento=" + f : "NomeMeioPagamento=" + Aspas(f);
-    if (!valor.empty()) parametros += " Valor = " + FormataDuasDecimais(numero);
+    if (!valor.empty()) parametros += " Valor = " + numero;
     if (!coo.empty()) parametros += " COO = " + NumeroDoChamador(coo, "COO");
     return EnviaComandoTxt("AbreCreditoDebito", parametros);
 }
@@ -132,9 +133,9 @@ int Tarvo_Sangria(const char* valor) {
 }
 
 int Tarvo_AberturaDoDia(const char* valor, const char* formaPagamento) {
-    ValorDoChamador(TextoArg(valor), "Valor");  // refused before the X reading
+    const std::int64_t v = LeValor(TextoArg(valor), 2, "Valor", false);  // refused before the X reading
     int r = Tarvo_LeituraX();
-    if (r == 1 && !ValorZero(TextoArg(valor))) r = Tarvo_Suprimento(valor, formaPagamento);
+    if (r == 1 && v != 0) r = Tarvo_Suprimento(valor, formaPagamento);
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "driver/core/exportacao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
+#include "driver/core/valores.h"
 #include "driver/protocols/familias.h"
 #include "driver/protocols/parametros/consultas.h"
 #include "driver/protocols/parametros/parametros.h"
@@ -42,14 +43,12 @@ int Tarvo_AlteraSimboloMoeda(const char* simbolo) {
 int Tarvo_ProgramaAliquota(const char* aliquota, int tipo) {
     // A rate once programmed cannot be removed from the printer: only a percentage of the
     // caller's is sent.
-    const std::string percentual =
-        NumeroDoChamador(TextoArg(aliquota), "Aliquota", false, true, kDigitosPercentual);
+    const std::string percentual = TextoPercentual(TextoArg(aliquota), "Aliquota");
     Sequencia vez;
     std::string slot;
     int r = LeRegistradorTxt(113, slot);  // the first free slot
     if (r != 1) return r;
-    std::string p =
-        "CodAliquotaProgramavel=" + slot + " PercentualAliquota=" + FormataDuasDecimais(percentual);
+    std::string p = "CodAliquotaProgramavel=" + slot + " PercentualAliquota=" + percentual;
     if (tipo != 0) p += " AliquotaICMS = false";  // a service-tax (ISS) rate
     return EnviaComandoTxt("DefineAliquota", p);
 }

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 
 #include "emulador/numerico.h"
 #include "emulador/portao.h"
@@ -86,17 +87,19 @@ std::vector<std::string> EmuladorNumerico::Atende(const std::string& quadro, int
             if (aviso != falhas_.avisos.end() && resposta.size() >= 9 && resposta[1] == '+')
                 resposta.replace(6, 2, aviso->second);
         }
+        std::size_t partes = aplica ? static_cast<std::size_t>(std::max(1, falhas_.pedacos)) : 1;
+        int pausa = aplica ? falhas_.pausaMs : 0, atraso = aplica ? falhas_.atrasoMs : 0;
+        if (varia_) VariaResposta(t.comando, resposta, atraso, partes, pausa);
         if (aplica && falhas_.semFechamento) resposta.pop_back();
         if (aplica && falhas_.semStx) resposta.erase(0, 1);
         if (aplica && falhas_.doisStx)
             resposta = std::string(1, STX) + "-" + std::string(4, '0') + "99" + resposta;
         if (aplica) resposta += falhas_.aposEtx;
         t.resposta = resposta;
-        const std::size_t n = aplica ? static_cast<std::size_t>(std::max(1, falhas_.pedacos)) : 1;
-        const std::size_t tam = (resposta.size() + n - 1) / n;
+        const std::size_t tam = (resposta.size() + partes - 1) / partes;
         for (std::size_t i = 0; i < resposta.size(); i += tam) pedacos.push_back(resposta.substr(i, tam));
-        pausaMs = aplica ? falhas_.pausaMs : 0;
-        atrasoMs = aplica ? falhas_.atrasoMs : 0;
+        pausaMs = pausa;
+        atrasoMs = atraso;
     }
     if (aplica && falhas_.vezes > 0 && --falhas_.vezes == 0) {
         auto erros = std::move(falhas_.erros);
@@ -158,6 +161,62 @@ void EmuladorNumerico::Serve() {
                 escreve(pedacos[i]);
             }
         }
+    }
+}
+
+void EmuladorNumerico::Varia(const VariacaoNumerica& v) {
+    std::lock_guard<std::mutex> l(m_);
+    varia_ = true;
+    variacao_ = v;
+    sorteio_ = v.semente;
+}
+
+// splitmix64: the same draws from the same seed on every machine.
+std::uint64_t EmuladorNumerico::Sorteia(std::uint64_t faixa) {
+    std::uint64_t z = (sorteio_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return faixa == 0 ? 0 : z % faixa;
+}
+
+void EmuladorNumerico::VariaResposta(const std::string& comando, std::string& resposta, int& atrasoMs,
+                                     std::size_t& pedacos, int& pausaMs) {
+    // STX, marker, the four free bytes, then the code or a reading's value, ETX.
+    constexpr std::size_t kLivres = 2, kValor = 6;
+    if (resposta.size() < kValor + 1) return;
+    for (std::size_t i = kLivres; i < kValor; ++i) {
+        char c;
+        do c = static_cast<char>(Sorteia(256));
+        while (c == STX || c == ETX);
+        resposta[i] = c;
+    }
+    if (resposta[1] == 'S' && comando.size() == 5 && comando.compare(0, 3, "34M") == 0) {
+        std::string valor = resposta.substr(kValor, resposta.size() - kValor - 1);
+        const int registrador = std::atoi(comando.c_str() + 3);
+        // A number padded with zeros to any width that still holds it, up to the eighteen
+        // digits of the widest register (the grand total).
+        auto largura = [&](const std::string& digitos) {
+            constexpr std::size_t kMaisLargo = 18;
+            std::size_t i = digitos.find_first_not_of('0');
+            const std::string s = i == std::string::npos ? "0" : digitos.substr(i);
+            const std::size_t w = s.size() + Sorteia(s.size() < kMaisLargo ? kMaisLargo + 1 - s.size() : 1);
+            return std::string(w - s.size(), '0') + s;
+        };
+        if ((registrador >= 36 && registrador <= 43) || registrador == 48 || registrador == 96)
+            valor = largura(valor);
+        else if (registrador == 47 || registrador == 49)
+            valor += std::string(Sorteia(5), ' ');
+        else if (registrador >= 50 && registrador <= 65 && valor.size() > 16)
+            valor = valor.substr(0, 16) + largura(valor.substr(16));
+        else if (registrador == 86)
+            valor += std::string(2 * Sorteia(3), '0');
+        resposta = resposta.substr(0, kValor) + valor + ETX;
+    }
+    atrasoMs += static_cast<int>(Sorteia(static_cast<std::uint64_t>(variacao_.pausaMaximaMs) + 1));
+    if (pedacos == 1) {
+        pedacos = 1 + Sorteia(3);
+        pausaMs += static_cast<int>(Sorteia(11));
     }
 }
 

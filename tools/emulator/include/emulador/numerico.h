@@ -11,6 +11,7 @@
 //     e.Altera([](emulador::Impressora& i) { i.gavetaAberta = true; });
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -72,6 +73,16 @@ struct FalhasNumericas {
     std::map<int, std::string> avisos;
 };
 
+// What the protocol leaves open, varied from reply to reply from a seed (the same seed and the
+// same requests give the same replies): the four bytes after the marker (any byte but STX and
+// ETX), the width of a reading's value where the command set does not fix it (numbers padded
+// with zeros to another width, texts with blanks after them, more kind bytes after the two
+// that are read), and a pause before the reply, which may come in pieces, within the time-out.
+struct VariacaoNumerica {
+    std::uint64_t semente = 0;
+    int pausaMaximaMs = 80;  // the longest pause before a reply
+};
+
 struct TrocaNumerica {
     std::string quadro;    // bytes of the request frame as received
     std::string comando;   // its text (between ESC "$" and ETX)
@@ -103,6 +114,8 @@ class EmuladorNumerico : public RegistroDeTrocas<TrocaNumerica> {
     void DefineFalhas(const FalhasNumericas& f);
     void LimpaFalhas() { DefineFalhas(FalhasNumericas{}); }
     void ErroEm(int comando, const std::string& codigo, int vezes = -1);
+    // From now on every reply varies what the protocol leaves open (VariacaoNumerica).
+    void Varia(const VariacaoNumerica& v);
 
     // The logs: Comandos (the texts of the commands received), Trocas, Recebidos, Enviados,
     // LimpaRegistros, AoTrocar.
@@ -111,11 +124,17 @@ class EmuladorNumerico : public RegistroDeTrocas<TrocaNumerica> {
     void Serve();
     std::vector<std::string> Atende(const std::string& quadro, int& atrasoMs, int& pausaMs);
     bool Dorme(int ms);
+    std::uint64_t Sorteia(std::uint64_t faixa);
+    void VariaResposta(const std::string& comando, std::string& resposta, int& atrasoMs, std::size_t& pedacos,
+                       int& pausaMs);
 
     const int familia_;
     Impressora impressora_;
     FrenteNumerica frente_;
     FalhasNumericas falhas_;
+    bool varia_ = false;
+    VariacaoNumerica variacao_;
+    std::uint64_t sorteio_ = 0;
     std::thread fio_;
     int master_ = -1, slave_ = -1;
     int acorda_[2] = {-1, -1};
