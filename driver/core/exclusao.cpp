@@ -34,22 +34,20 @@ std::recursive_mutex& TravaArquivos() {
 }
 }  // namespace
 
-MarcaNaLinha::MarcaNaLinha() {
-    ++tEsperas;
-    gEmExecucao = true;
-}
-
-MarcaNaLinha::~MarcaNaLinha() {
-    --tEsperas;
-    gEmExecucao = false;
-}
-
 EsperaNaLinha::EsperaNaLinha() {
     ++tEsperas;
 }
 
 EsperaNaLinha::~EsperaNaLinha() {
     --tEsperas;
+}
+
+MarcaNaLinha::MarcaNaLinha() {
+    gEmExecucao = true;
+}
+
+MarcaNaLinha::~MarcaNaLinha() {
+    gEmExecucao = false;
 }
 
 ComandoExclusivo::ComandoExclusivo() : trava_(Trava()) {

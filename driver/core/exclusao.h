@@ -13,23 +13,22 @@
 
 namespace tarvo {
 
-// Marks a command of this thread as on the line while it lives; its caller holds the lock.
-class MarcaNaLinha {
-  public:
-    MarcaNaLinha();
-    ~MarcaNaLinha();
-    MarcaNaLinha(const MarcaNaLinha&) = delete;
-    MarcaNaLinha& operator=(const MarcaNaLinha&) = delete;
-};
-
-// Marks this thread as waiting on a line of its own (the scale's) while it lives: a printer
-// command or another reading from inside it is refused as a printer command's re-entry is.
+// Marks this thread as waiting on a line while it lives (a scale reading, or a printer
+// command through MarcaNaLinha): a printer command or a reading from inside it is refused.
 class EsperaNaLinha {
   public:
     EsperaNaLinha();
     ~EsperaNaLinha();
     EsperaNaLinha(const EsperaNaLinha&) = delete;
     EsperaNaLinha& operator=(const EsperaNaLinha&) = delete;
+};
+
+// Marks a command of this thread as on the printer's line while it lives (the busy flag
+// too); its caller holds the lock.
+class MarcaNaLinha : private EsperaNaLinha {
+  public:
+    MarcaNaLinha();
+    ~MarcaNaLinha();
 };
 
 class ComandoExclusivo {
