@@ -17,6 +17,7 @@ constexpr ItemCatalogo kCatalogo[] = {
     {Falha::ComunicacaoCts, -1, "Falha de comunica\xE7\xE3o(CTS)"},
     {Falha::RespostaExcessiva, -1, "Falha de comunica\xE7\xE3o: resposta acima de 64 KiB"},
     {Falha::CapturaExcessiva, -1, "Falha de comunica\xE7\xE3o: captura acima de 64 MiB"},
+    {Falha::RespostaSemValor, -1, "Falha de comunica\xE7\xE3o: leitura sem valor"},
     {Falha::ComandoExcessivo, -2, "Parametro invalido: comando acima de 16 KiB"},
     {Falha::ChamadaReentrante, -1, "Comando em execucao: chamada recusada"},
     {Falha::ErroInterno, -1, "Erro interno: %s"},

@@ -18,6 +18,7 @@ enum class Falha {
     ComunicacaoCts,
     RespostaExcessiva,
     CapturaExcessiva,
+    RespostaSemValor,
     ComandoExcessivo,
     ChamadaReentrante,
     ErroInterno,

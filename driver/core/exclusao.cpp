@@ -18,7 +18,9 @@ std::recursive_mutex& Trava() {
     static std::recursive_mutex m;
     return m;
 }
-thread_local bool tNaLinha = false;
+// The lines this thread waits on: a printer command on the line, a scale reading. A call made
+// from inside any of them (a signal handler, a host callback) is refused.
+thread_local int tEsperas = 0;
 thread_local int tVezesLinha = 0;     // how deep this thread holds the line's lock
 thread_local int tVezesArquivos = 0;  // and the fiscal files' turn
 // The steps of the export in progress on this thread (a plain pointer: a library with
@@ -32,13 +34,19 @@ std::recursive_mutex& TravaArquivos() {
 }
 }  // namespace
 
+EsperaNaLinha::EsperaNaLinha() {
+    ++tEsperas;
+}
+
+EsperaNaLinha::~EsperaNaLinha() {
+    --tEsperas;
+}
+
 MarcaNaLinha::MarcaNaLinha() {
-    tNaLinha = true;
     gEmExecucao = true;
 }
 
 MarcaNaLinha::~MarcaNaLinha() {
-    tNaLinha = false;
     gEmExecucao = false;
 }
 
@@ -101,7 +109,7 @@ void ComandoExclusivo::NaLinha() {
 }
 
 bool ComandoExclusivo::Reentrante() {
-    return tNaLinha;
+    return tEsperas > 0;
 }
 
 bool ComandoEmExecucao() {

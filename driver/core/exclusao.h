@@ -13,13 +13,22 @@
 
 namespace tarvo {
 
-// Marks a command of this thread as on the line while it lives; its caller holds the lock.
-class MarcaNaLinha {
+// Marks this thread as waiting on a line while it lives (a scale reading, or a printer
+// command through MarcaNaLinha): a printer command or a reading from inside it is refused.
+class EsperaNaLinha {
+  public:
+    EsperaNaLinha();
+    ~EsperaNaLinha();
+    EsperaNaLinha(const EsperaNaLinha&) = delete;
+    EsperaNaLinha& operator=(const EsperaNaLinha&) = delete;
+};
+
+// Marks a command of this thread as on the printer's line while it lives (the busy flag
+// too); its caller holds the lock.
+class MarcaNaLinha : private EsperaNaLinha {
   public:
     MarcaNaLinha();
     ~MarcaNaLinha();
-    MarcaNaLinha(const MarcaNaLinha&) = delete;
-    MarcaNaLinha& operator=(const MarcaNaLinha&) = delete;
 };
 
 class ComandoExclusivo {
@@ -32,7 +41,8 @@ class ComandoExclusivo {
     // Marks the command as on the line for this thread until the object ends.
     void NaLinha();
 
-    // True when this thread already has a command on the line.
+    // True when this thread already waits on a line: a command on the printer's line, or a
+    // scale reading (EsperaNaLinha).
     static bool Reentrante();
 
   private:

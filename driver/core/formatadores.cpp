@@ -80,7 +80,8 @@ std::string CaracterNaPosicao(const std::string& texto, int posicao) {
 }
 
 bool EhNumerico(std::string_view texto) {
-    return std::all_of(texto.begin(), texto.end(), Digito);
+    // An empty text is no number: a code or count left empty must not pass for one.
+    return !texto.empty() && std::all_of(texto.begin(), texto.end(), Digito);
 }
 
 namespace {

@@ -18,6 +18,7 @@ std::string PreencheZerosEsquerda(const std::string& texto, int largura);
 std::string PreencheEspacosDireita(const std::string& texto, int largura);
 std::string ParteDireita(const std::string& texto, int n);
 std::string CaracterNaPosicao(const std::string& texto, int posicao);
+// Digits only, at least one.
 bool EhNumerico(std::string_view texto);
 std::string FormataDuasDecimais(const std::string& digitos);
 std::string FormataTresDecimais(const std::string& digitos);

@@ -14,8 +14,9 @@ struct Slot {
     std::unique_ptr<Canal> canal;  // made when the slot is first opened
     std::string dispositivo;       // "\\.\COMn" (or "LPTn" for the parallel family)
     std::string baud;
-    // The last exchange on this line ended without its whole reply (or with more than one):
-    // what it asked for may still come. Lines without packet numbers only.
+    // The line must go quiet before the next request (Linha::respostaPendente): the last
+    // exchange ended without its whole reply (or with more than one) on a line without packet
+    // numbers, or while the line kept sending.
     bool respostaPendente = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/core/exclusao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/porta.h"
 #include "driver/core/registro.h"
@@ -97,21 +98,18 @@ std::mutex& TravaDaLinha(int slot) {
     static std::mutex travas[2];
     return travas[slot == SlotBalanca ? 1 : 0];
 }
-bool& DentroDaLinha(int slot) {
-    thread_local bool dentro[2] = {false, false};
-    return dentro[slot == SlotBalanca ? 1 : 0];
-}
 }  // namespace
 
-VezDaLinha::VezDaLinha(int slot) : dentro_(DentroDaLinha(slot)) {
-    if (dentro_) return;
+VezDaLinha::VezDaLinha(int slot) {
+    // From inside a wait of this thread on any line (this one's or the printer's) the turn
+    // would be waited for by the call that holds it, or the inner call would hold the outer
+    // one for its whole time-out: none.
+    if (ComandoExclusivo::Reentrante()) return;
     trava_ = std::unique_lock<std::mutex>(TravaDaLinha(slot));
-    dentro_ = true;
+    espera_.emplace();
 }
 
-VezDaLinha::~VezDaLinha() {
-    if (trava_.owns_lock()) dentro_ = false;
-}
+VezDaLinha::~VezDaLinha() = default;
 
 ContagemTrocas& TrocasDestaThread() {
     thread_local ContagemTrocas c;
@@ -127,8 +125,8 @@ Desfecho Troca(const Linha& linha, const Enquadramento& quadro, const Pedido& pe
     // A link that takes a frame only whole (the file exchange) hands over its whole reply
     // each time it changes, never a piece to append.
     const bool substitui = canal.QuadroInteiro();
-    // A reply lost in the exchange before may come now, ahead of this one's: then a reply is
-    // taken only once the line has been quiet after it, and a later one replaces it.
+    // A reply lost in the exchange before may come now, before or after this one's: then a
+    // reply is taken only once the line has been quiet after it, so that a second one is seen.
     const bool pendente = quadro.SemNumero() && *linha.respostaPendente;
     if (pedido.tempoMs > 0 && !Drena(linha, pedido.aguardaQuieto, descartes)) return Desfecho::Tagarela;
     if (pedido.esperaCts && !EsperaCts(canal)) return Desfecho::SemCts;
@@ -139,13 +137,17 @@ Desfecho Troca(const Linha& linha, const Enquadramento& quadro, const Pedido& pe
     const std::int64_t limite = plataforma::Monotonico() + pedido.tempoMs;
     const std::int64_t silencio = std::max(quadro.SilencioAposMs(), pendente ? kQuietoMs : 0);
     std::string recebido, novo;
-    bool tem = false;  // `resposta` holds a whole reply
+    bool tem = false;    // `resposta` holds a whole reply
+    bool ouviu = false;  // bytes came during the wait
     std::int64_t fimDoSilencio = 0;
     // What the last look at the bytes found once no whole reply was left in them (dropping the
     // noise before a reply does not change it).
     Exame::Tipo ultimo = Exame::Falta;
     auto falha = [&](Desfecho d) {
-        if (quadro.SemNumero()) *linha.respostaPendente = true;
+        // Without a packet number the lost reply may still come; on any line, one that kept
+        // sending until the exchange gave up must go quiet before the next request is sent.
+        if (quadro.SemNumero() || d == Desfecho::Excesso || (d == Desfecho::SemResposta && ouviu))
+            *linha.respostaPendente = true;
         resposta.clear();
         return d;
     };
@@ -161,8 +163,15 @@ Desfecho Troca(const Linha& linha, const Enquadramento& quadro, const Pedido& pe
                     descartes.Anota("Resposta de outro pedido descartada:[ ",
                                     recebido.substr(e.inicio, e.fim - e.inicio));
                 } else {
-                    if (tem) descartes.Anota("Resposta atrasada descartada:[ ", resposta);
-                    if (tem && !pendente) return falha(Desfecho::Malformada);  // two replies to one request
+                    if (tem) {
+                        // Two replies to one request: without a packet number nobody can tell
+                        // which is whose (the late one of a lost exchange may come before or
+                        // after this one's), so neither is taken.
+                        descartes.Anota("Duas respostas a um pedido:[ ", resposta);
+                        descartes.Anota("Duas respostas a um pedido:[ ",
+                                        recebido.substr(e.inicio, e.fim - e.inicio));
+                        return falha(Desfecho::Malformada);
+                    }
                     resposta = recebido.substr(e.inicio, e.fim - e.inicio);
                     tem = true;
                     fimDoSilencio = plataforma::Monotonico() + silencio;
@@ -201,6 +210,7 @@ Desfecho Troca(const Linha& linha, const Enquadramento& quadro, const Pedido& pe
             const FimLeitura fim = canal.Le(novo, substitui ? kMaximoInteiro : kTamanhoLeitura, prazo);
             if (fim == FimLeitura::Fim) return falha(Desfecho::Caiu);
             if (fim == FimLeitura::Dados) {
+                ouviu = true;
                 if (substitui)
                     recebido.swap(novo);
                 else

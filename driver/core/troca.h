@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "driver/core/canal.h"
+#include "driver/core/exclusao.h"
 
 namespace tarvo {
 
@@ -35,7 +37,7 @@ class Enquadramento {
     // Most bytes held while a reply is awaited: more is a babbling line.
     virtual std::size_t Maximo() const = 0;
     // The replies carry no packet number: a reply lost in one exchange may come in the next,
-    // and only the quiet around it tells it apart.
+    // and only the quiet around it tells it apart; two replies within that quiet are a failure.
     virtual bool SemNumero() const { return true; }
     // How long the line must stay quiet after a reply for it to count (0: no wait).
     virtual std::int64_t SilencioAposMs() const { return 0; }
@@ -65,13 +67,16 @@ enum class Desfecho {
 // One device line: its channel and what its last exchange left behind.
 struct Linha {
     Canal* canal = nullptr;
-    // The last exchange ended without its reply: it may still come.
+    // The line must go quiet before the next request: its last exchange ended without its
+    // reply, which may still come (lines without packet numbers), or while the line kept
+    // sending (any line: a babbling line fails without sending while it does not go quiet).
     bool* respostaPendente = nullptr;
 };
 
 // The turn on a line of its own (the scale's; the printer's lines take the command lock,
-// ComandoExclusivo): another thread waits for it; a call from inside a turn of this same
-// thread gets none (Recusada) instead of waiting for itself.
+// ComandoExclusivo): another thread waits for it; a call from inside a wait of this same
+// thread on any line gets none (Recusada) instead of waiting for itself or holding the outer
+// wait for its own time-out.
 class VezDaLinha {
   public:
     explicit VezDaLinha(int slot);
@@ -81,8 +86,8 @@ class VezDaLinha {
     bool Recusada() const { return !trava_.owns_lock(); }
 
   private:
-    bool& dentro_;
     std::unique_lock<std::mutex> trava_;
+    std::optional<EsperaNaLinha> espera_;  // ends before the turn is let go
 };
 
 // One request and its reply on an open line, under the caller's lock of that line.

@@ -132,7 +132,8 @@ std::string MontaLinha60I(const RegistroE14& cupom, const RegistroE15& item) {
     const bool cancelado = cupom.IndicadorCancelamento == "S" || item.IndicadorCancelamento == "S";
     std::string codigo =
         cancelado ? std::string("CANC") : CodigoTributacaoItem(item.CodigoTotalizador.Texto());
-    if (EhNumerico(Apara(codigo))) codigo = CampoN(Apara(codigo), 4);
+    // A rate code (digits, or none at all) fills its four places: the line keeps its width.
+    if (const std::string c = Apara(codigo); c.empty() || EhNumerico(c)) codigo = CampoN(c, 4);
     // The same figures as the 60I of an ATO file: what the item sold for, its base and tax.
     const Figuras60I f = CalculaFiguras60I(NumeroDoCampo(item.ValorTotalLiquido.Texto()), codigo);
     return "60I" + CampoN(cupom.DataInicio.Texto(), 8) + CampoX(item.Cabecalho.NumeroSerie.Texto(), 20) +

@@ -400,11 +400,15 @@ TEST_F(Documentos, TheApplicationLineFollowsAnEmptyMessageWithoutABreak) {
 TEST_F(Documentos, ARefusedClosingTextLeavesTheResultToTheClose) {
     Carrega();
     bool fechaRecusado = false;
-    Impressora p(dev.Caminho(), nullptr, [&](const std::string& c, const std::string&) -> std::optional<int> {
-        if (c == "ImprimeTexto") return 8003;
-        if (c == "EncerraDocumento" && fechaRecusado) return 8004;
-        return std::nullopt;
-    });
+    auto subtotal = [](const std::string& c, const std::string&) {
+        return c == "LeMoeda" ? std::string("ValorMoeda=10,0000") : std::string();
+    };
+    Impressora p(dev.Caminho(), subtotal,
+                 [&](const std::string& c, const std::string&) -> std::optional<int> {
+                     if (c == "ImprimeTexto") return 8003;
+                     if (c == "EncerraDocumento" && fechaRecusado) return 8004;
+                     return std::nullopt;
+                 });
     EXPECT_EQ(Tarvo_FechaRecebimentoNaoFiscalMFD("OBRIGADO"), 1);
     EXPECT_EQ(Erro().UltimoRetorno, 8003);
     EXPECT_EQ(Tarvo_FechaComprovanteNaoFiscalVinculado(), 1);

@@ -19,6 +19,7 @@ TEST(Erros, EachOwnErrorHasItsCodeAndText) {
         {Falha::Nenhuma, 0, ""},
         {Falha::Comunicacao, -1, "Falha de comunica\xE7\xE3o"},
         {Falha::ComunicacaoCts, -1, "Falha de comunica\xE7\xE3o(CTS)"},
+        {Falha::RespostaSemValor, -1, "Falha de comunica\xE7\xE3o: leitura sem valor"},
         {Falha::ComandoInexistente, -2, "Comando Inexistente para este modelo:"},
         {Falha::NaoImplementado, -3, "Nao Implementado:"},
         {Falha::AberturaPorta, -5, "Erro Abertura Porta Serial"},

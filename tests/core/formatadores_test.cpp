@@ -92,6 +92,11 @@ TEST(Textos, ComparisonsIgnoreBlanksAndCase) {
     EXPECT_EQ(BitsSimNao(0x81, 0x02), "STTTTTTSTTTTTTST");
 }
 
+TEST(Textos, ANumberIsDigitsAndAtLeastOne) {
+    for (const char* t : {"0", "0042", "1234567890123456789012"}) EXPECT_TRUE(EhNumerico(t)) << t;
+    for (const char* t : {"", " ", "1 ", "-1", "1,5", "x1"}) EXPECT_FALSE(EhNumerico(t)) << t;
+}
+
 TEST(Textos, IntegersAreReadAsTheOriginalConversionsRead) {
     EXPECT_EQ(ParaInteiro("42", 7), 42);
     EXPECT_EQ(ParaInteiro("  -3", 7), -3);

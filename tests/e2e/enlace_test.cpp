@@ -226,6 +226,17 @@ TEST_F(TextosDoChamador, NumbersThatAreNoNumbersAreRefusedAndNothingIsSent) {
         recusado("empty report", CHAMA(c, Tarvo_AbreRelatorioGerencialMFD, ""));
         recusado("empty reversal amount", CHAMA(c, Tarvo_EstornoFormasPagamento, "Dinheiro", "Cheque", ""));
         recusado("empty totaliser", CHAMA(c, Tarvo_EfetuaRecebimentoNaoFiscalMFD, "", "1,00"));
+        // An empty payment form names none: never sent as an empty code.
+        recusado("empty payment form", CHAMA(c, Tarvo_EfetuaFormaPagamento, "", "10,00"));
+        recusado("blank payment form", CHAMA(c, Tarvo_EfetuaFormaPagamento, "  ", "10,00"));
+        recusado("null payment form", CHAMA(c, Tarvo_EfetuaFormaPagamento, nullptr, "10,00"));
+        recusado("empty form with its text",
+                 CHAMA(c, Tarvo_EfetuaFormaPagamentoDescricaoForma, "", "10,00", "VISTA"));
+        recusado("empty form of the MFD payment",
+                 CHAMA(c, Tarvo_EfetuaFormaPagamentoMFD, "", "10,00", "1", "x"));
+        recusado("empty form of the summary close", CHAMA(c, Tarvo_FechaCupomResumido, "", "OBRIGADO"));
+        recusado("empty form of a non-fiscal receipt",
+                 CHAMA(c, Tarvo_RecebimentoNaoFiscal, "01", "1,00", ""));
         // A number with blanks around it, a sign or a decimal comma where they belong is fine.
         PASSO(c, 1, Tarvo_VendeItemDepartamento, "1", "ARROZ", "FF", " 1,50 ", "1", "0", "0", " ", "UN");
         CHAMA(c, Tarvo_VendeItem, "2", "B", "FF", "UN", "1.234,5", 2, "1.234,56", "$", "0");

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "comum/ambiente.h"
@@ -30,7 +31,9 @@ enum class Modo {
     Propria,         // its own reply at once
     Nada,            // no reply
     Atrasada,        // the first request's reply, once the call gave up (the others: nothing)
-    AtrasadaDepois,  // the reply the phase before never got, then its own
+    AtrasadaDepois,  // the reply the phase before never got, then its own (to its first request)
+    DepoisAtrasada,  // its own reply, then the one the phase before never got (its first request)
+    DuasJuntas,      // its own reply and the one the phase before never got, in one write
     Estranho,        // its own reply with a stray byte inside
     Ruido,           // noise, then its own reply
     Tagarela,        // bytes without end, whatever is asked
@@ -135,6 +138,12 @@ class Aparelho {
         Fecha();
     }
 
+    // Requests received in this phase.
+    int Pedidos() {
+        std::lock_guard<std::mutex> g(m_);
+        return pedidos_;
+    }
+
     // The next phase: a reply held back until the call gave up goes out first.
     void Fase(Modo modo) {
         std::string tardia;
@@ -236,9 +245,24 @@ class Aparelho {
                 }
                 break;
             case Modo::AtrasadaDepois:
-                Escreve(r(pedido, 'A', false, false));
-                Mais(50ms, r(pedido, 'B', false, false));
+            case Modo::DepoisAtrasada:
+            case Modo::DuasJuntas: {
+                // The late reply comes once; a request after it (the scale's next try) gets
+                // its own alone.
+                const std::string propria = r(pedido, 'B', false, false);
+                const std::string tardia = k == 1 ? r(pedido, 'A', false, false) : "";
+                if (modo == Modo::DuasJuntas) {
+                    Escreve(propria + tardia);
+                } else if (!tardia.empty()) {
+                    // The second reply well inside the half second of quiet the line waits
+                    // for after a reply, yet in a write of its own.
+                    Escreve(modo == Modo::AtrasadaDepois ? tardia : propria);
+                    Mais(50ms, modo == Modo::AtrasadaDepois ? propria : tardia);
+                } else {
+                    Escreve(propria);
+                }
                 break;
+            }
             case Modo::Estranho:
                 Escreve(r(pedido, 'B', true, false));
                 break;
@@ -267,39 +291,60 @@ class Aparelho {
     std::thread serve_, agenda_;
 };
 
-class Falhas : public ::testing::TestWithParam<int> {};
+// Each line runs the late replies and the other rows in two processes, so that the line's
+// time-outs add up to a bounded time per test.
+class Falhas : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
-// Each row: the fault in the first call, and what each line's first call gives; the second
-// call always finds the device answering again and must get its own reply ("B"), except after
-// the device went away (-5: the port is gone).
+// Each row: the calls of one fault, each with what the device does with its requests and what
+// each line gives. The last call of a row finds the device answering again and must get its
+// own reply ("B"), except after the device went away (-5: the port is gone).
 TEST_P(Falhas, EveryLineGetsItsOwnReplyOrFails) {
-    const Linha& linha = kLinhas[GetParam()];
+    const Linha& linha = kLinhas[std::get<0>(GetParam())];
+    const bool atrasos = std::get<1>(GetParam()) == 0;
     // Results: the export's result and, on success, its value. The non-fiscal status is 1 for
     // the reply "B", 2 for "A".
     const bool naoFiscal = std::string(linha.nome) == "NaoFiscal";
     const bool balanca = std::string(linha.nome) == "Balanca";
     const bool numerica = std::string(linha.nome) == "Numerica";
+    const bool comPacote = std::string(linha.nome) == "Parametros";
     const std::string falha = "0", propria = naoFiscal  ? "1"
                                              : balanca  ? "1:00222"
                                              : numerica ? "1:1"
                                                         : "1:ValorInteiro=22";
+    // Two replies after a lost exchange: the packet number tells them apart; without one they
+    // fail (the scale's next try, asked again, gets its own alone).
+    const std::string duas = comPacote || balanca ? propria : falha;
+    struct Chamada {
+        Modo modo;
+        std::string resultado;
+        int pedidos = -1;  // requests the device must have received in the call (-1: any)
+    };
     struct Fileira {
         const char* falta;
-        Modo modo;
-        std::string primeira, segunda;
+        std::vector<Chamada> chamadas;
+        bool atraso = false;  // one of the late replies
     };
+    const Chamada depois{Modo::Propria, propria};
     const std::vector<Fileira> fileiras = {
-        {"no reply", Modo::Nada, falha, propria},
-        {"late reply, before the next request", Modo::Atrasada, falha, propria},
-        {"late reply, after the next request", Modo::Nada, falha, propria},  // the next phase sends it
-        {"stray byte inside", Modo::Estranho, falha, propria},
+        {"no reply", {{Modo::Nada, falha}, depois}},
+        {"late reply, before the next request", {{Modo::Atrasada, falha}, depois}, true},
+        {"late reply, after the next request went out",
+         {{Modo::Nada, falha}, {Modo::AtrasadaDepois, duas}, depois},
+         true},
+        {"late by 0.5-1 s, after the next request was answered",
+         {{Modo::Nada, falha}, {Modo::DepoisAtrasada, duas}, depois},
+         true},
+        {"two replies after a lost one", {{Modo::Nada, falha}, {Modo::DuasJuntas, duas}, depois}, true},
+        {"stray byte inside", {{Modo::Estranho, falha}, depois}},
         // A status is any one byte: noise before it leaves two bytes, no status.
-        {"noise", Modo::Ruido, naoFiscal ? falha : propria, propria},
-        {"babble", Modo::Tagarela, falha, propria},
-        // Two weights in one answer: the scale's next try gets them again and takes the last.
-        // A numeric-code reply names no command: two replies to one request are no reply.
-        {"another request's reply", Modo::Alheia, naoFiscal || numerica ? falha : propria, propria},
-        {"device gone", Modo::Some, falha, "-5"},
+        {"noise", {{Modo::Ruido, naoFiscal ? falha : propria}, depois}},
+        // While the line does not go quiet, nothing is sent.
+        {"babble", {{Modo::Tagarela, falha}, {Modo::Tagarela, falha, 0}, depois}},
+        // Two replies to one request, the other a reply to another request: the numeric-code
+        // replies, the status and the weights name no request, so that is no reply (the
+        // scale fails at each try).
+        {"another request's reply", {{Modo::Alheia, comPacote ? propria : falha}, depois}},
+        {"device gone", {{Modo::Some, falha}, {Modo::Propria, "-5"}}},
     };
 
     teste::PastaTemporaria home, dev, atual;
@@ -313,12 +358,16 @@ TEST_P(Falhas, EveryLineGetsItsOwnReplyOrFails) {
             Aparelho aparelho(dev.Caminho(), linha);
             teste::Tarvo t;
             EXPECT_EQ(linha.chama(t), propria) << "a line that answers";
-            for (std::size_t i = 0; i < fileiras.size(); ++i) {
-                const Fileira& l = fileiras[i];
-                aparelho.Fase(l.modo);
-                EXPECT_EQ(linha.chama(t), l.primeira) << l.falta;
-                aparelho.Fase(i == 2 ? Modo::AtrasadaDepois : Modo::Propria);
-                EXPECT_EQ(linha.chama(t), l.segunda) << l.falta << ", the call after";
+            for (const Fileira& l : fileiras) {
+                if (l.atraso != atrasos) continue;
+                for (std::size_t i = 0; i < l.chamadas.size(); ++i) {
+                    const Chamada& c = l.chamadas[i];
+                    aparelho.Fase(c.modo);
+                    EXPECT_EQ(linha.chama(t), c.resultado) << l.falta << ", call " << i + 1;
+                    if (c.pedidos >= 0) {
+                        EXPECT_EQ(aparelho.Pedidos(), c.pedidos) << l.falta << ", call " << i + 1;
+                    }
+                }
             }
         }
         // What the log kept of the babble is bounded.
@@ -329,7 +378,10 @@ TEST_P(Falhas, EveryLineGetsItsOwnReplyOrFails) {
     EXPECT_EQ(r, 0) << "the child process reported failures (above) or died";
 }
 
-INSTANTIATE_TEST_SUITE_P(Linhas, Falhas, ::testing::Range(0, 4),
-                         [](const ::testing::TestParamInfo<int>& i) { return kLinhas[i.param].nome; });
+INSTANTIATE_TEST_SUITE_P(Linhas, Falhas, ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& i) {
+                             return std::string(kLinhas[std::get<0>(i.param)].nome) +
+                                    (std::get<1>(i.param) == 0 ? "_Atrasos" : "_Outras");
+                         });
 
 }  // namespace

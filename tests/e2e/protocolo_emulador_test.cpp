@@ -97,13 +97,15 @@ TEST_F(Protocolo, TheMonthlyFiscalMemoryReadingComesFirstOnce) {
     EXPECT_EQ(trocas[2].comando + ";" + trocas[2].parametros,
               std::string("EmiteLeituraMF;LeituraSimplificada=false DataInicial=#01/") + mesAno +
                   "# DataFinal=#" + ultimo + "/" + mesAno + "#");
-    // A fresh printer has no reduction in that month (8089): the reading counts as done,
-    // the spacing that it held back is not retried, and only the caller's commands follow.
+    // A fresh printer has no reduction in that month (8089): the reading counts as done and
+    // is no failure of what it went before, so the spacing and the caller's commands follow.
     EXPECT_EQ(trocas[2].codigo, 8089);
     std::vector<std::string> resto;
     for (std::size_t i = 3; i < trocas.size(); ++i)
         resto.push_back(trocas[i].comando + ";" + trocas[i].parametros);
-    EXPECT_EQ(resto, (std::vector<std::string>{"AvancaPapel;Avanco=30", "AvancaPapel;Avanco=60"}));
+    EXPECT_EQ(resto, (std::vector<std::string>{
+                         "EscreveInteiro;NomeInteiro=\"EspacamentoDocumentos\" ValorInteiro=210",
+                         "AvancaPapel;Avanco=30", "AvancaPapel;Avanco=60"}));
 }
 
 TEST_F(Protocolo, PrinterErrorsReachTheLastErrorRecord) {

@@ -2,6 +2,7 @@
 // (failures in the middle of a sequence, odd memory figures) and the exact commands sent.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "comum/ambiente.h"
@@ -19,8 +20,19 @@ using namespace tarvo;
 using teste::Roteiro;
 
 // "Command;parameters" -> reply code and data; anything else is answered with success and
-// no data.
+// no data (a reading: an empty value of its kind).
 using Tabela = std::map<std::string, std::pair<std::string, std::string>>;
+
+std::string ValorVazio(const std::string& comando) {
+    if (comando == "LeInteiro") return "ValorInteiro=0";
+    if (comando == "LeMoeda") return "ValorMoeda=0,0000";
+    if (comando == "LeTexto") return "ValorTexto=\"\"";
+    if (comando == "LeIndicador") return "ValorNumericoIndicador=0 ValorTextoIndicador=\"0\"";
+    if (comando == "LeData") return "ValorData=#01/01/2011#";
+    if (comando == "LeMeioPagamento")
+        return "CodMeioPagamentoProgram=0 NomeMeioPagamento=\"\" PermiteVinculado=No";
+    return "";
+}
 
 const std::pair<std::string, std::string> kFalha{"8004", "Nome=\"Registrador\" Texto=\"inexistente\""};
 
@@ -42,7 +54,8 @@ class Consultas : public ::testing::Test {
             corpo = corpo.substr(0, corpo.rfind(';'));
             auto it = t.find(corpo);
             std::string codigo = it == t.end() ? "0" : it->second.first;
-            std::string dados = it == t.end() ? "" : it->second.second;
+            std::string dados =
+                it == t.end() ? ValorVazio(corpo.substr(0, corpo.find(';'))) : it->second.second;
             return teste::Resposta{{Roteiro::Quadro(Roteiro::Pacote(q), codigo, dados)}};
         };
     }
@@ -75,23 +88,76 @@ TEST_F(Consultas, CnpjAndIeArePaddedToTheirWidths) {
 
 TEST_F(Consultas, TheStatusWordIsNotBuiltFromAnEarlierReplyAfterAFailedReading) {
     Carrega();
-    for (const char* falha :
-         {"LeInteiro;NomeInteiro=\"TipoDocEmEmissao\"", "LeIndicador;NomeIndicador=\"SemPapel\"",
-          "LeIndicador;NomeIndicador=\"SensorPoucoPapel\""}) {
-        // The reply before the failing one says a receipt is open ("3").
-        Tabela t{{"LeInteiro;NomeInteiro=\"TipoDocEmEmissao\"", {"0", "ValorInteiro=3"}}};
-        t[falha] = kFalha;
-        Roteiro impressora(dev.Caminho(), "COM1", Responde(t));
-        int ack = 77, st1 = 77, st2 = 77;
-        EXPECT_EQ(Tarvo_VerificaEstadoImpressora(&ack, &st1, &st2), 0) << falha;
-        EXPECT_EQ(Erro().UltimoRetorno, 8004);
-        EXPECT_EQ(ack, 77);
-        EXPECT_EQ(st1, 77);
-        EXPECT_EQ(st2, 77);
-        char a[4] = "x", b[4] = "x", c[4] = "x";
-        EXPECT_EQ(Tarvo_VerificaEstadoImpressoraStr(a, b, c), 0);
-        EXPECT_STREQ(a, "x");
+    // A printer's error, or a success that carries no value.
+    for (const auto& [resposta, codigo] :
+         {std::pair{kFalha, 8004}, std::pair{std::pair<std::string, std::string>{"0", ""}, -1}})
+        for (const char* falha :
+             {"LeInteiro;NomeInteiro=\"TipoDocEmEmissao\"", "LeIndicador;NomeIndicador=\"SemPapel\"",
+              "LeIndicador;NomeIndicador=\"SensorPoucoPapel\""}) {
+            // The reply before the failing one says a receipt is open ("3").
+            Tabela t{{"LeInteiro;NomeInteiro=\"TipoDocEmEmissao\"", {"0", "ValorInteiro=3"}}};
+            t[falha] = resposta;
+            Roteiro impressora(dev.Caminho(), "COM1", Responde(t));
+            int ack = 77, st1 = 77, st2 = 77;
+            EXPECT_EQ(Tarvo_VerificaEstadoImpressora(&ack, &st1, &st2), 0) << falha;
+            EXPECT_EQ(Erro().UltimoRetorno, codigo);
+            EXPECT_EQ(ack, 77);
+            EXPECT_EQ(st1, 77);
+            EXPECT_EQ(st2, 77);
+            char a[4] = "x", b[4] = "x", c[4] = "x";
+            EXPECT_EQ(Tarvo_VerificaEstadoImpressoraStr(a, b, c), 0);
+            EXPECT_STREQ(a, "x");
+        }
+}
+
+// A reading answered with success but without its value, or with one out of its shape, fails:
+// no value is made up ("000000", a slot "", a COO ""), and nothing built from it is sent.
+TEST_F(Consultas, AReadingWithoutItsValueFailsAndNothingBuiltFromItIsSent) {
+    Carrega();
+    const std::string coo = "LeInteiro;NomeInteiro=\"COO\"",
+                      livre = "LeInteiro;NomeInteiro=\"AliquotaDisponivel\"",
+                      reducao = "LeTexto;NomeTexto=\"DadosUltimaReducaoZ\"";
+    auto numeroCupom = [] {
+        char b[16] = "x";
+        const int r = Tarvo_NumeroCupom(b);
+        return r == 1 ? std::to_string(r) + ":" + b : std::to_string(r);
+    };
+    auto estorno = [] { return std::to_string(Tarvo_EstornoNaoFiscalVinculadoMFD("", "", "")); };
+    auto aliquota = [] { return std::to_string(Tarvo_ProgramaAliquota("18,00", 0)); };
+    auto reducaoMfd = [] {
+        char b[2048] = "x";
+        return std::to_string(Tarvo_DadosUltimaReducaoMFD(b));
+    };
+    const struct {
+        const char* caso;
+        std::string leitura, dados;
+        std::function<std::string()> chama;
+    } casos[] = {
+        {"code 0, no value", coo, "", numeroCupom},
+        {"a key without its number", coo, "ValorInteiro=", numeroCupom},
+        {"a number out of shape", coo, "ValorInteiro=12a", numeroCupom},
+        {"another reading's key", coo, "ValorMoeda=12,0000", numeroCupom},
+        {"code 0, no value", coo, "", estorno},
+        {"code 0, no value", livre, "", aliquota},
+        {"a text without its quotes", reducao, "ValorTexto=", reducaoMfd},
+        {"a reduction without its COO", reducao, "ValorTexto=\"01\"", reducaoMfd},
+    };
+    for (const auto& c : casos) {
+        Roteiro impressora(dev.Caminho(), "COM1", Responde({{c.leitura, {"0", c.dados}}}));
+        EXPECT_EQ(c.chama(), "0") << c.caso << ": " << c.leitura;
+        EXPECT_EQ(Erro().UltimoRetorno, -1) << c.caso;
+        EXPECT_EQ(Erro().UltimaMensagem, "Falha de comunica\xE7\xE3o: leitura sem valor") << c.caso;
+        EXPECT_EQ(impressora.Comandos(), std::vector<std::string>{c.leitura}) << c.caso;
     }
+    // The same readings with their values go on to what they were for.
+    Roteiro impressora(dev.Caminho(), "COM1",
+                       Responde({{coo, {"0", "ValorInteiro=000042"}}, {livre, {"0", "ValorInteiro=3"}}}));
+    EXPECT_EQ(numeroCupom(), "1:000042");
+    EXPECT_EQ(estorno(), "1");
+    EXPECT_EQ(aliquota(), "1");
+    EXPECT_EQ(impressora.Comandos(),
+              (std::vector<std::string>{coo, coo, "EstornaCreditoDebito;COO=000042", livre,
+                                        "DefineAliquota;CodAliquotaProgramavel=3 PercentualAliquota=18,00"}));
 }
 
 TEST_F(Consultas, StatusBitsAndTheirTexts) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "comum/ambiente.h"
@@ -67,7 +68,9 @@ TEST_F(Motor, AnOpenManagementReportIsClosedBeforeAnythingButAReading) {
     Carrega("[Flags]\r\nGerencial=1\r\n");
     Estado().PrimeiroUsoFeito = true;
     Estado().NomeOperador = "ANA";
-    Roteiro impressora(dev.Caminho(), "COM1", Roteiro::Sucesso());
+    Roteiro impressora(dev.Caminho(), "COM1", Roteiro::Sucesso([](const std::string& cmd) {
+                           return cmd == "LeInteiro" ? std::string("ValorInteiro=7") : std::string();
+                       }));
     EXPECT_EQ(EnviaComandoTxt("LeInteiro", "NomeInteiro=\"COO\""), 1);
     EXPECT_EQ(Chave("Flags", "Gerencial"), "1");
     EXPECT_EQ(EnviaComandoTxt("VendeItem", "x=1"), 1);
@@ -79,41 +82,60 @@ TEST_F(Motor, AnOpenManagementReportIsClosedBeforeAnythingButAReading) {
 }
 
 // The first command after load with a report left open and the monthly reading due: each
-// pre-command goes after the ones it needs, the spacing (7 lines: 210) last, and a reading
-// that must wait for the open document is tried again before each of them.
+// pre-command goes after the ones it needs (the report closed first), the spacing (7 lines:
+// 210) last, and a reading that must wait for an open document is tried again before each of
+// them. A month without data (8089) is no failure of the caller's command.
 TEST_F(Motor, PreCommandsOfTheFirstCommandGoInTheirOrder) {
+    const std::string leituraMf =
+        "EmiteLeituraMF;LeituraSimplificada=false DataInicial=#01/05/2011# DataFinal=#31/05/2011#";
     const struct {
         int aberto;
+        const char* codigoLeituraMf;
         std::vector<std::string> comandos;
     } casos[] = {
         {0,
-         {"LeData;NomeData=\"Data\"", "LeInteiro;NomeInteiro=\"TipoDocEmEmissao\"",
-          "EmiteLeituraMF;LeituraSimplificada=false DataInicial=#01/05/2011# DataFinal=#31/05/2011#",
-          "EncerraDocumento;Operador=\"ANA\"",
+         "0",
+         {"EncerraDocumento;Operador=\"ANA\"", "LeData;NomeData=\"Data\"",
+          "LeInteiro;NomeInteiro=\"TipoDocEmEmissao\"", leituraMf,
+          "EscreveInteiro;NomeInteiro=\"EspacamentoDocumentos\" ValorInteiro=210", "VendeItem;"}},
+        {0,
+         "8089",
+         {"EncerraDocumento;Operador=\"ANA\"", "LeData;NomeData=\"Data\"",
+          "LeInteiro;NomeInteiro=\"TipoDocEmEmissao\"", leituraMf,
           "EscreveInteiro;NomeInteiro=\"EspacamentoDocumentos\" ValorInteiro=210", "VendeItem;"}},
         {1,
-         {"LeData;NomeData=\"Data\"", "LeInteiro;NomeInteiro=\"TipoDocEmEmissao\"",
-          "EncerraDocumento;Operador=\"ANA\"", "LeData;NomeData=\"Data\"",
+         "0",
+         {"EncerraDocumento;Operador=\"ANA\"", "LeData;NomeData=\"Data\"",
           "LeInteiro;NomeInteiro=\"TipoDocEmEmissao\"",
           "EscreveInteiro;NomeInteiro=\"EspacamentoDocumentos\" ValorInteiro=210", "LeData;NomeData=\"Data\"",
           "LeInteiro;NomeInteiro=\"TipoDocEmEmissao\"", "VendeItem;"}},
     };
     for (const auto& caso : casos) {
+        const std::string nome = std::to_string(caso.aberto) + " " + caso.codigoLeituraMf;
         Carrega("LMFAutomatico=1\r\nEspacamentoDocumentos=7\r\n[Flags]\r\nGerencial=1\r\n");
         Estado().PrimeiroUsoFeito = false;
         Estado().NomeOperador = "ANA";
-        Roteiro impressora(dev.Caminho(), "COM1",
-                           Roteiro::Sucesso([&](const std::string& cmd) -> std::string {
-                               if (cmd == "LeData") return "ValorData=#15/06/2011#";
-                               if (cmd == "LeInteiro") return "ValorInteiro=" + std::to_string(caso.aberto);
-                               return "";
-                           }));
-        EXPECT_EQ(EnviaComandoTxt("VendeItem", ""), 1);
-        EXPECT_EQ(impressora.Comandos(), caso.comandos) << caso.aberto;
-        EXPECT_EQ(Chave("Flags", "Gerencial"), "0");
-        EXPECT_EQ(Config().LmfAutomaticaFeita, caso.aberto == 0);
-        EXPECT_FALSE(Config().LmfAutomaticaRodando);
-        EXPECT_TRUE(Estado().PrimeiroUsoFeito);
+        Roteiro impressora(dev.Caminho(), "COM1", [&](const std::string& q) {
+            const std::string cmd = Roteiro::Palavra(q);
+            std::string codigo = "0", dados;
+            if (cmd == "LeData") dados = "ValorData=#15/06/2011#";
+            if (cmd == "LeInteiro") dados = "ValorInteiro=" + std::to_string(caso.aberto);
+            if (cmd == "EmiteLeituraMF" && std::string(caso.codigoLeituraMf) != "0") {
+                codigo = caso.codigoLeituraMf;
+                dados = "NomeErro=\"SemDados\" Circunstancia=\"Nao ha dados no periodo\"";
+            }
+            return teste::Resposta{{Roteiro::Quadro(Roteiro::Pacote(q), codigo, dados)}};
+        });
+        EXPECT_EQ(EnviaComandoTxt("VendeItem", ""), 1) << nome;
+        EXPECT_EQ(impressora.Comandos(), caso.comandos) << nome;
+        EXPECT_EQ(Chave("Flags", "Gerencial"), "0") << nome;
+        EXPECT_EQ(Config().LmfAutomaticaFeita, caso.aberto == 0) << nome;
+        EXPECT_FALSE(Config().LmfAutomaticaRodando) << nome;
+        EXPECT_TRUE(Estado().PrimeiroUsoFeito) << nome;
+        // The month is stored once it was read, not when it had no data.
+        EXPECT_EQ(Chave("Flags", "LMFAUT_UltimaData"),
+                  caso.aberto == 0 && std::string(caso.codigoLeituraMf) == "0" ? "05/2011" : "<none>")
+            << nome;
     }
 }
 
@@ -203,16 +225,37 @@ TEST_F(Motor, PrinterErrorsBecomeTheLastError) {
     EXPECT_EQ(Erro().EstadoSt2, 0);
 }
 
+// Replies cut into pieces, the first piece ending in "}" inside a text: joined, never cut there.
 TEST_F(Motor, ARepliesCutIntoPiecesIsJoinedEvenWithABraceInsideTheData) {
     Carrega();
     Estado().PrimeiroUsoFeito = true;
-    Roteiro impressora(dev.Caminho(), "COM1", [](const std::string& q) {
-        std::string r = Roteiro::Quadro(Roteiro::Pacote(q), "0", "ValorTexto=\"a}b;c}\"");
-        std::size_t corte = r.find("a}") + 2;  // the first piece ends in "}"
-        return teste::Resposta{{r.substr(0, corte), r.substr(corte, 3), r.substr(corte + 3)}, 30};
-    });
-    EXPECT_EQ(EnviaComandoTxt("LeTexto", "NomeTexto=\"X\""), 1);
-    EXPECT_EQ(Resposta().ValorResposta, "a}b;c}");
+    // The text before the inner "}" of each row, and the rest of it.
+    const struct {
+        const char* caso;
+        std::function<std::string(const std::string& pacote)> antes;
+        std::string depois;
+    } casos[] = {
+        {"a brace", [](const std::string&) { return std::string("a}"); }, "b;c}"},
+        // ";NN}" whose NN points back to the frame's "{": a whole frame by its length, but its
+        // quote is still open.
+        {"a length pointing back to the brace",
+         [](const std::string& pacote) {
+             const std::string ate = "{" + pacote + ";0;ValorTexto=\"x";
+             return "x;" + std::to_string(ate.size()) + "}";
+         },
+         "y"},
+    };
+    for (const auto& c : casos) {
+        std::string texto;
+        Roteiro impressora(dev.Caminho(), "COM1", [&](const std::string& q) {
+            texto = c.antes(Roteiro::Pacote(q)) + c.depois;
+            std::string r = Roteiro::Quadro(Roteiro::Pacote(q), "0", "ValorTexto=\"" + texto + "\"");
+            std::size_t corte = r.find(c.antes(Roteiro::Pacote(q))) + c.antes(Roteiro::Pacote(q)).size();
+            return teste::Resposta{{r.substr(0, corte), r.substr(corte, 3), r.substr(corte + 3)}, 30};
+        });
+        EXPECT_EQ(EnviaComandoTxt("LeTexto", "NomeTexto=\"X\""), 1) << c.caso;
+        EXPECT_EQ(Resposta().ValorResposta, texto) << c.caso;
+    }
 }
 
 TEST_F(Motor, ASilentPrinterIsACommunicationFailureAfterTheTimeOut) {
@@ -341,6 +384,12 @@ TEST(Respostas, CompleteFramesAndSplitting) {
     EXPECT_TRUE(RespostaCompleta("{7;0;ValorInteiro=1;19}"));
     EXPECT_TRUE(RespostaCompleta("lixo{7;0;;5}"));
     EXPECT_FALSE(RespostaCompleta("{7;0;ValorTexto=\"a}"));
+    EXPECT_FALSE(RespostaCompleta("{7;0;ValorTexto=\"x;18}"));  // its length fits, its quote is open
+    EXPECT_TRUE(RespostaCompleta("{7;0;ValorTexto=\"x;18}\";23}"));
+    // A bare double quote inside a text (a printed line of a capture) leaves the frame whole.
+    EXPECT_TRUE(RespostaCompleta("{7;0;TextoImpressao=\"12\" TV\";28}"));
+    EXPECT_TRUE(RespostaCompleta("{7;0;TextoImpressao=\"a\"b\";25}"));
+    EXPECT_TRUE(RespostaCompleta("{7;0;ValorTexto=\"\";18}"));
     EXPECT_FALSE(RespostaCompleta("{7;0;ValorInteiro=1;18}"));
     EXPECT_FALSE(RespostaCompleta("{7;0;x;}"));
     EXPECT_FALSE(RespostaCompleta("}"));

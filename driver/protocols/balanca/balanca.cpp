@@ -91,9 +91,9 @@ Leitura LeBalanca(const std::string& porta, const std::string& velocidade) {
     std::string texto;
     Desfecho d = Desfecho::SemResposta;
     for (int i = 0; i < kTentativas && d != Desfecho::Resposta; ++i) {
-        // A late answer to an earlier reading is let pass before the first request; within the
-        // reading, a reply that comes right behind another replaces it: the weight read is one
-        // sent after a request.
+        // A late answer to an earlier reading is let pass before the first request; two answers
+        // within the quiet after one fail that try (nobody can tell which is the late one), and
+        // the next try asks again: the weight read is the one answer to a request.
         d = Troca(linha, QuadroBalanca(), {enq, 0, kEsperaMs, false, i == 0}, texto);
         if (LogLigado()) {
             GravaLog("Pacote Balanca ASCII:[ ", texto, " ]");

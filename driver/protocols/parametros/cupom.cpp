@@ -294,13 +294,15 @@ int Tarvo_FechaCupom(const char* formaPagamento, const char* tipo, const char* m
     LeValor(TextoArg(valorPago), 2, "ValorPago", !TextoArg(formaPagamento).empty());
     PrimeiraFalha falhas;
     falhas.Registra(Tarvo_IniciaFechamentoCupom(tipo, modo, valor));
-    if (!TextoArg(formaPagamento).empty())
+    // No form (empty or blank): no payment, the receipt is closed as it stands.
+    if (!Apara(TextoArg(formaPagamento)).empty())
         falhas.Registra(RixPagaCupom(TextoArg(formaPagamento), TextoArg(valorPago)));
     return falhas.Mantem(EncerraDocumentoTxt(true, TextoArg(mensagem)));
 }
 
 int Tarvo_FechaCupomResumido(const char* formaPagamento, const char* mensagem) {
-    std::string subtotal;  // in cents
+    FormaExigida(TextoArg(formaPagamento));  // refused before the subtotal is read
+    std::string subtotal;                    // in cents
     int r = LeRegistradorTxt(kRegistradorSubtotal, subtotal);
     if (r != 1) return r;
     // The printer's own figure: an empty one pays nothing rather than refusing the caller's call.

@@ -209,11 +209,17 @@ int RixImprimeTextoLivre(const std::string& texto) {
     return 1;
 }
 
+std::string FormaExigida(const std::string& forma) {
+    std::string f = Apara(forma);
+    if (f.empty()) throw TextoRecusado("Parametro invalido: FormaPagamento");
+    return f;
+}
+
 int RixPagaCupom(const std::string& forma, const std::string& valor, const std::string& textoAdicional) {
+    std::string f = FormaExigida(forma);
     std::string parteValor = " Valor=" + ValorDecimal(valor, 2, "Valor", true);
     if (!textoAdicional.empty())
         parteValor += " TextoAdicional=" + Aspas(TrechoInteiro(textoAdicional, 0, kTextoAdicional));
-    std::string f = Apara(forma);
     if (MaiusculasAnsi(f) == "DINHEIRO") f = "-2";
     if (f == "-2" || EhNumerico(f)) return EnviaComandoTxt("PagaCupom", "CodMeioPagamento=" + f + parteValor);
     return EnviaComandoTxt("PagaCupom", "NomeMeioPagamento=" + Aspas(f) + parteValor);

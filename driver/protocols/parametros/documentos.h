@@ -25,10 +25,14 @@ int RixImprimeTextoLivre(const std::string& texto);
 // escape ("\n", "\xHH") in two: a text cut to the printer's field stays readable.
 std::string TrechoInteiro(const std::string& texto, std::size_t inicio, std::size_t maximo);
 
+// The caller's payment form without the blanks around it. An empty (or blank) one names no
+// form and is refused (TextoRecusado: -2, nothing sent), instead of going out as an empty code.
+std::string FormaExigida(const std::string& forma);
+
 // Pays `valor` (digits counting hundredths) in a payment form: "Dinheiro" (any case, blanks
-// around) is the cash form -2, "-2" or digits are a form code, anything else a form name.
-// `textoAdicional` (its first 80 characters, an escape kept whole) is printed under the
-// payment when not empty.
+// around) is the cash form -2, "-2" or digits are a form code, anything else a form name; an
+// empty form is refused (FormaExigida). `textoAdicional` (its first 80 characters, an escape
+// kept whole) is printed under the payment when not empty.
 int RixPagaCupom(const std::string& forma, const std::string& valor, const std::string& textoAdicional = "");
 
 // Payment form to code: cash ("DINHEIRO" in any case, with blanks around, or "-2") is "-2",

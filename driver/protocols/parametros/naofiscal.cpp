@@ -31,6 +31,7 @@ int ReciboEmUmPasso(const std::string& totalizador, const std::string& valor, co
                     bool pagamentoConta) {
     NumeroExigido(totalizador, "CodNaoFiscal");  // refused before the receipt opens
     LeValor(valor, 2, "Valor", true);
+    FormaExigida(forma);
     PrimeiraFalha falhas;
     falhas.Registra(EnviaComandoTxt("AbreCupomNaoFiscal", ""));
     falhas.Registra(EmiteItemNaoFiscal(totalizador, valor));

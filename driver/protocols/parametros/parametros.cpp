@@ -31,6 +31,8 @@ constexpr int kTempoLeImpressao = 40;
 constexpr std::size_t kMaximoResposta = 64 * 1024;
 // The longest command sent (its word and parameters).
 constexpr std::size_t kMaximoComando = 16 * 1024;
+// The printer's code for a period without data (the monthly reading of a month without sales).
+constexpr int kSemDadosNoPeriodo = 8089;
 
 int UltimoDiaDoMes(int mes, int ano) {
     static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -51,9 +53,25 @@ std::string ValorApos(const std::string& dados, const std::string& maiusculas, c
     return dados.substr(p, f - p);
 }
 
+// Every text of a frame's body is closed: a text opens at a double quote right after "=" and
+// closes at a double quote followed by a blank or by the body's end. A frame cut inside a
+// text (at a ";NN}" the text holds) leaves it open. A double quote inside a text comes as
+// \x22; one that comes bare, and is not followed by a blank, is read as part of the text.
+bool TextosFechados(std::string_view corpo) {
+    bool aberto = false;
+    for (std::size_t i = 0; i < corpo.size(); ++i) {
+        if (corpo[i] != '"') continue;
+        if (!aberto)
+            aberto = i > 0 && corpo[i - 1] == '=';
+        else
+            aberto = !(i + 1 == corpo.size() || corpo[i + 1] == ' ');
+    }
+    return !aberto;
+}
+
 // Where the first whole frame of `t` lies: it ends at a "}" preceded by ";" and a length,
-// and starts at the "{" that the length points back to, so that bytes before it (noise,
-// a stray "{") and a "}" or ";" inside a text never mislead the cut.
+// and starts at the "{" that the length points back to, with its texts closed, so that bytes
+// before it (noise, a stray "{") and a "}", ";" or ";NN}" inside a text never mislead the cut.
 struct Trecho {
     std::size_t inicio = std::string::npos, fim = std::string::npos;
     bool achou() const { return fim != std::string::npos; }
@@ -73,9 +91,80 @@ Trecho PrimeiroQuadro(std::string_view t) {
         if (!EhNumerico(tamanho)) continue;
         const std::size_t n = static_cast<std::size_t>(std::stoul(tamanho));
         if (n == 0 || n > pv || t[pv - n] != '{') continue;
+        if (!TextosFechados(t.substr(pv - n + 1, n - 1))) continue;
         return {pv - n, f};
     }
     return {};
+}
+
+// A number of a reply: digits, after an optional "-", with one decimal comma or point among
+// them where `decimal`.
+bool NumeroDaResposta(std::string_view v, bool decimal) {
+    if (!v.empty() && v.front() == '-') v.remove_prefix(1);
+    bool digito = false, separador = false;
+    for (char c : v) {
+        if (c >= '0' && c <= '9')
+            digito = true;
+        else if (decimal && !separador && (c == ',' || c == '.'))
+            separador = true;
+        else
+            return false;
+    }
+    return digito;
+}
+
+// A value between two `marca` (a date between "#", a text between double quotes) holding only
+// digits and `separador` (a date's "/", a time's ":") unless `separador` is 0 (any text).
+bool Delimitado(std::string_view v, char marca, char separador) {
+    if (v.size() < 2 || v.front() != marca || v.back() != marca) return false;
+    if (separador == 0) return true;
+    const std::string_view meio = v.substr(1, v.size() - 2);
+    return meio.find_first_not_of(std::string("0123456789") + separador) == std::string_view::npos &&
+           meio.find_first_of("0123456789") != std::string_view::npos;
+}
+
+// The text after `chave` (searched in the upper-cased data) up to the next blank, or npos
+// when the key is missing.
+std::string_view AposChave(std::string_view dados, const std::string& maiusculas, std::string_view chave) {
+    const std::size_t p = maiusculas.find(chave);
+    if (p == std::string::npos) return {};
+    const std::string_view v = dados.substr(p + chave.size());
+    return v.substr(0, v.find(' '));
+}
+
+// The data of a successful reading has the shape its command's replies have: the key the
+// value extraction goes by, and a value of its kind after it (a number, a date or a time
+// between "#", a text or a name in double quotes). A reading of another word needs some data.
+// Otherwise the reading has no value, and none may be made up from it.
+bool LeituraComValor(const std::string& comando, const std::string& dados) {
+    const std::string c = MaiusculasAnsi(comando), m = MaiusculasAnsi(dados);
+    auto valor = [&](const char* chave) -> std::string_view {
+        return ComecaCom(m, chave) ? std::string_view(dados).substr(std::char_traits<char>::length(chave))
+                                   : std::string_view();
+    };
+    // A name in double quotes after `chave`, closed.
+    auto nome = [&](const char* inicio, const std::string& chave) {
+        const std::size_t p = m.find(chave);
+        return ComecaCom(m, inicio) && p != std::string::npos &&
+               dados.find('"', p + chave.size()) != std::string::npos;
+    };
+    if (c == "LEINTEIRO") return NumeroDaResposta(valor("VALORINTEIRO="), false);
+    if (c == "LEMOEDA") return NumeroDaResposta(valor("VALORMOEDA="), true);
+    if (c == "LEDATA") return Delimitado(valor("VALORDATA="), '#', '/');
+    if (c == "LEHORA") return Delimitado(valor("VALORHORA="), '#', ':');
+    if (c == "LETEXTO") return Delimitado(valor("VALORTEXTO="), '"', 0);
+    if (c == "LEIMPRESSAO") return Delimitado(valor("TEXTOIMPRESSAO="), '"', 0);
+    if (c == "LEINDICADOR") return NumeroDaResposta(AposChave(dados, m, "VALORNUMERICOINDICADOR="), false);
+    if (c == "LEALIQUOTA") {
+        std::string_view p = AposChave(dados, m, "PERCENTUALALIQUOTA=");
+        p = p.substr(0, p.find('"'));
+        return ComecaCom(m, "ALIQUOTAICMS=") && NumeroDaResposta(p, true);
+    }
+    if (c == "LEMEIOPAGAMENTO") return nome("CODMEIOPAGAMENTO", "NOMEMEIOPAGAMENTO=\"");
+    if (c == "LENAOFISCAL") return nome("CODNAOFISCAL=", "NOMENAOFISCAL=\"");
+    if (c == "LEGERENCIAL") return nome("CODGERENCIAL", "NOMEGERENCIAL=\"");
+    if (c == "LEDEPARTAMENTO") return nome("CODDEPARTAMENTO", "NOMEDEPARTAMENTO=\"");
+    return !dados.empty();
 }
 
 // The named-parameter frame: a reply is a whole frame (its length pointing back to its "{")
@@ -243,8 +332,10 @@ int TrocaComando(const std::string& comando, const std::string& parametros) {
     std::string resposta;
     Pedido pedido{quadro, c.ConfigRede == 1 ? 0 : kPrimeiraParte,
                   TempoLimiteComando(comando, parametros) * 1000LL, c.ConfigRede != 1 && c.ChecaCTS};
-    bool semPendencia = false;  // the packet number tells a late reply apart
-    const Desfecho desfecho = Troca({&canal, &semPendencia}, QuadroTxt(pacote), pedido, resposta);
+    // The packet number tells a late reply apart: the printer's line is waited on only after
+    // it kept sending until an exchange gave up.
+    const Desfecho desfecho =
+        Troca({&canal, &SlotDaPorta(SlotImpressora).respostaPendente}, QuadroTxt(pacote), pedido, resposta);
     if (c.ConfigRede == 1) canal.Fecha();
     if (desfecho != Desfecho::Resposta) {
         switch (desfecho) {
@@ -274,10 +365,18 @@ int TrocaComando(const std::string& comando, const std::string& parametros) {
     Erro().EstadoAck = 6;
     GravaLog(resposta);
 
-    if (codigo == "0") {
+    const bool leitura = ComecaCom(MaiusculasAnsi(comando), "LE");
+    if (codigo == "0" && leitura && !LeituraComValor(comando, dados)) {
+        // A reading answered without its value (or with one out of its shape) is no answer:
+        // nothing is handed back and nothing may be built from it.
+        Resposta().DadosResposta.clear();
+        DefineErro(Falha::RespostaSemValor);
+        GravaLog(Erro().UltimaMensagem);
+        resultado = 0;
+    } else if (codigo == "0") {
         Erro().EstadoSt1 = 0;
         DefineErro(Falha::Nenhuma);
-        if (ComecaCom(MaiusculasAnsi(comando), "LE")) Resposta().ValorResposta = ExtraiValorResposta(dados);
+        if (leitura) Resposta().ValorResposta = ExtraiValorResposta(dados);
         resultado = 1;
     } else {
         Erro().EstadoSt2 = 1;
@@ -331,24 +430,25 @@ int LeituraMfAutomatica(const std::string& comando) {
     resultado = TrocaComando("EmiteLeituraMF",
                              "LeituraSimplificada=false DataInicial=#01/" + mesAno + "# DataFinal=#" +
                                  std::to_string(UltimoDiaDoMes(mes, ano)) + "/" + mesAno + "#");
-    // Done either way; the month is stored as read unless the printer had no data for it.
+    // Done either way; the month is stored as read unless the printer had no data for it. A
+    // month without data is no failure of the command the reading went before.
     c.LmfAutomaticaFeita = true;
-    if (resultado == 1 || Erro().UltimoRetorno != 8089) GravaUltimaLMF(mesAno);
+    const bool semDados = resultado != 1 && Erro().UltimoRetorno == kSemDadosNoPeriodo;
+    if (!semDados) GravaUltimaLMF(mesAno);
     c.LmfAutomaticaRodando = false;
-    return resultado;
+    return semDados ? 1 : resultado;
 }
 
-// A management report left open is closed before anything but a reading; the reading of
-// the month goes before the closing when it is due. The report counts as closed from here
-// on, also when the closing fails, so that no later command tries it again. 0 when the
-// printer did not answer (the command must not go), 1 otherwise.
+// A management report left open is closed before anything but a reading, and before the
+// reading of the month (which a report left open would keep from being printed, or whose
+// failure would leave the report open under the caller's command). The report counts as
+// closed from here on, also when the closing fails, so that no later command tries it again.
+// 0 when the printer did not answer (the command must not go), 1 otherwise.
 int FechaGerencial(const std::string& comando) {
     Configuracao& c = Config();
     if (c.Gerencial == 0 || ComecaCom(comando, "Le")) return 1;
     c.Gerencial = 0;
-    const std::string encerra = "EncerraDocumento";
-    int r = LeituraMfAutomatica(encerra);
-    if (r == 1) r = TrocaComando(encerra, "Operador=" + Aspas(Estado().NomeOperador));
+    const int r = TrocaComando("EncerraDocumento", "Operador=" + Aspas(Estado().NomeOperador));
     if (c.SubModelo != 0 && c.TipoCorte != 0) {
         plataforma::Dorme(500);
         parametros::Tarvo_AcionaGuilhotinaMFD(c.TipoCorte);

@@ -251,8 +251,14 @@ int RixDadosUltimaReducao(std::string& registro) {
     const std::vector<std::string> campo = CamposReducao(r);
 
     // The reduction's own detail-tape copy carries the counters the printer keeps no
-    // reading for; when it cannot be had those fields stay empty.
+    // reading for; when it cannot be had those fields stay empty. A reduction text without
+    // its COO is out of its shape: nothing is asked with an empty or garbled one.
     const std::string& coo = campo[10];
+    if (!EhNumerico(coo)) {
+        DefineErro(Falha::RespostaSemValor);
+        GravaLog(Erro().UltimaMensagem);
+        return 0;
+    }
     std::string t;
     if (EnviaComandoTxt("EmiteLeituraFitaDetalhe",
                         "COOInicial=" + coo + " COOFinal=" + coo + " Destino=\"S\"") == 1 &&
