@@ -122,6 +122,10 @@ TEST_F(Numerico, FamilyOneRefusesASevenDigitQuantityAndSendsNothing) {
                   Erro(c, -6, "Valor inv\xE1lido");
                   PASSO(c, -2, Tarvo_EfetuaFormaPagamento, "1", "1000000000000,00");
                   Erro(c, -2, "Parametro invalido: Valor");
+                  for (const char* vazia : {"", "  "}) {
+                      PASSO(c, -2, Tarvo_EfetuaFormaPagamento, vazia, "10,00");
+                      Erro(c, -2, "Parametro invalido: FormaPagamento");
+                  }
                   PASSO(c, 0, Tarvo_CancelaItemGenerico, "1000");
                   PASSO(c, 0, Tarvo_LeituraMemoriaFiscalReducao, "1", "10000", "");
                   PASSO(c, -2, Tarvo_VendeItem, "1", "ARROZ", "01", "UN", "1", 2, "1,005", "$", "0");

@@ -64,15 +64,16 @@ int LinhasDeTexto(const char* texto) {
 int CodigoForma(const std::string& forma, std::string& campo) {
     const int dinheiro = Config().Dinheiro;
     const std::string t = Apara(forma);
-    // A signed number is no form, nor a name to look for.
-    if (t.size() > 1 && (t[0] == '-' || t[0] == '+') &&
-        t.find_first_not_of("0123456789", 1) == std::string::npos)
-        throw TextoRecusado("Parametro invalido: FormaPagamento");
+    // An empty form is no form, as on every family; a signed number is no form, nor a name
+    // to look for.
+    const bool comSinal = t.size() > 1 && (t[0] == '-' || t[0] == '+') &&
+                          t.find_first_not_of("0123456789", 1) == std::string::npos;
+    if (t.empty() || comSinal) throw TextoRecusado("Parametro invalido: FormaPagamento");
     std::int64_t codigo = dinheiro;
-    if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) {
+    if (t.find_first_not_of("0123456789") == std::string::npos) {
         if (t.size() > 9) return RecusaCampo(Falha::FormaPagamentoInvalida);
         codigo = std::stoll(t) + dinheiro - 1;
-    } else if (!t.empty() && MaiusculasAnsi(t) != "DINHEIRO") {
+    } else if (MaiusculasAnsi(t) != "DINHEIRO") {
         codigo = 0;
         std::string valor;
         for (int k = 1; k <= kFormasPagamento && codigo == 0; ++k) {
