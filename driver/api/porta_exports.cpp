@@ -58,7 +58,7 @@ extern "C" TARVO_API int Tarvo_FechaPortaSerial(void) {
         switch (Config().FamiliaModelo) {
             case FamiliaParametros:
                 FechaPorta(SlotImpressora);
-                DefineMensagem(Falha::Nenhuma);
+                DefineErro(Falha::MensagemLimpa);
                 return 1;
             case FamiliaNumerica1:
             case FamiliaNumerica2:
