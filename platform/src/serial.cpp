@@ -104,6 +104,15 @@ PortaSerial::~PortaSerial() {
 bool PortaSerial::Abre(const std::string& nome) {
     if (fd_ >= 0) return true;
     std::string dispositivo = DispositivoDaPorta(nome);
+    // Other serial programs see a port as taken by its lock file, named after the device
+    // itself: a link of TARVO_DEVDIR is followed to the device it leads to.
+    std::error_code ec;
+    const fs::path real = fs::canonical(dispositivo, ec);
+    if (bloqueio_.Toma(ec ? std::string() : real.string()) == BloqueioUucp::Resultado::Ocupado) {
+        erro_ = EBUSY;
+        motivo_ = Motivo::Ocupada;
+        return false;
+    }
     int fd = ::open(dispositivo.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     erro_ = fd < 0 ? errno : 0;
     switch (erro_) {
@@ -126,27 +135,38 @@ bool PortaSerial::Abre(const std::string& nome) {
         default:
             motivo_ = Motivo::Outro;
     }
-    if (fd < 0) return false;
+    if (fd < 0) {
+        bloqueio_.Solta();
+        return false;
+    }
     // A port is one program's at a time, as on Windows: a second opener fails here.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         erro_ = errno;
         motivo_ = erro_ == EWOULDBLOCK ? Motivo::Ocupada : Motivo::Outro;
         ::close(fd);
+        bloqueio_.Solta();
         return false;
     }
     ::ioctl(fd, TIOCEXCL);  // not every device supports it (nor does root honour it)
     fd_ = fd;
+    abridor_ = ::getpid();
     return true;
 }
 
 void PortaSerial::Fecha() {
     if (fd_ < 0) return;
     // The exclusive flag belongs to the terminal and would outlive this descriptor while
-    // the other side keeps it open.
-    ::ioctl(fd_, TIOCNXCL);
-    ::flock(fd_, LOCK_UN);
+    // the other side keeps it open. A child of the program that opened the port (a fork)
+    // shares that opening: its close must leave the flag and the flock to the parent.
+    if (::getpid() == abridor_) {
+        ::ioctl(fd_, TIOCNXCL);
+        ::flock(fd_, LOCK_UN);
+    }
     ::close(fd_);
     fd_ = -1;
+    // Whatever the device's state (gone with its cable, or the close failed), the port is
+    // free again for the other programs.
+    bloqueio_.Solta();
 }
 
 bool PortaSerial::Configura(const ConfiguracaoLinha& linha) {
