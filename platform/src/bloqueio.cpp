@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,10 @@
 namespace plataforma {
 
 namespace {
+
+// What DonoDoBloqueio answers for a file that is not there, and for one this user may not read.
+constexpr long kSemArquivo = -1;
+constexpr long kIlegivel = -2;
 
 // Tries of the lock file: each stale file removed lets the next try make ours; a file that
 // keeps coming back belongs to a program that is taking the port at the same moment.
@@ -53,7 +58,13 @@ std::string NomeDoBloqueio(const std::string& dispositivo) {
 long DonoDoBloqueio(const std::string& arquivo) {
     // Never blocks on something else left under the name (a FIFO) and never follows a link.
     const int fd = ::open(arquivo.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? -1 : 0;
+    if (fd < 0) {
+        // A file this user may not read is there all the same; in a folder this user may not
+        // even look into, nothing can be told of any file.
+        struct stat st {};
+        if (errno == EACCES) return ::lstat(arquivo.c_str(), &st) == 0 ? kIlegivel : kSemArquivo;
+        return errno == ENOENT ? kSemArquivo : 0;
+    }
     char texto[32];
     struct stat st {};
     ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, texto, sizeof texto) : -1;
@@ -93,6 +104,7 @@ BloqueioUucp::Resultado BloqueioUucp::Toma(const std::string& dispositivo) {
     // The file is written whole under a name of its own and then linked to the lock's name,
     // so no other program ever reads a lock file half written.
     std::string temporario = pasta + "LTMP.XXXXXX";
+    struct stat feito {};
     const int fd = ::mkstemp(temporario.data());
     if (fd < 0) {
         erro_ = errno;
@@ -101,44 +113,50 @@ BloqueioUucp::Resultado BloqueioUucp::Toma(const std::string& dispositivo) {
         char texto[16];
         const int n = std::snprintf(texto, sizeof texto, "%10ld\n", eu);
         // Readable by every program that looks for the port's holder.
-        if (::fchmod(fd, 0644) != 0 || ::write(fd, texto, static_cast<std::size_t>(n)) != n) erro_ = errno;
+        if (::fchmod(fd, 0644) != 0 || ::write(fd, texto, static_cast<std::size_t>(n)) != n ||
+            ::fstat(fd, &feito) != 0)
+            erro_ = errno;
         ::close(fd);
     }
     Resultado r = Resultado::Ocupado;
     for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {
         if (erro_ == 0 && ::link(temporario.c_str(), arquivo_.c_str()) == 0) {
             criador_ = eu;
+            inode_ = feito.st_ino;
             r = Resultado::Tomado;
             break;
         }
         if (erro_ == 0 && errno != EEXIST) erro_ = errno;
         const long dono = DonoDoBloqueio(arquivo_);
-        if (dono == -1 && erro_ == 0) continue;  // removed meanwhile: try again
+        if (dono == kSemArquivo && erro_ == 0) continue;  // removed meanwhile: try again
         if (dono == eu) {
             r = Resultado::Tomado;
             break;
         }
-        if (Vivo(dono)) {
-            dono_ = dono;
+        // A file this user may not read has a holder that cannot be told: the port is taken.
+        if (Vivo(dono) || dono == kIlegivel) {
+            dono_ = std::max(dono, 0L);
             break;
         }
         // Stale, or no file at all while none can be made here.
-        if (dono != -1 && ::unlink(arquivo_.c_str()) != 0 && errno != ENOENT && erro_ == 0) erro_ = errno;
+        if (dono != kSemArquivo && ::unlink(arquivo_.c_str()) != 0 && errno != ENOENT && erro_ == 0)
+            erro_ = errno;
         if (erro_ != 0) {
             r = Resultado::SemArquivo;
             break;
         }
     }
     if (!temporario.empty()) ::unlink(temporario.c_str());
-    if (r == Resultado::Ocupado && dono_ == 0) dono_ = DonoDoBloqueio(arquivo_);
     if (r != Resultado::SemArquivo) erro_ = 0;
     return r;
 }
 
 void BloqueioUucp::Solta() {
-    // A child that inherited this object (a fork of the program) leaves its parent's file.
-    const long eu = ::getpid();
-    if (criador_ == eu && DonoDoBloqueio(arquivo_) == eu) ::unlink(arquivo_.c_str());
+    // A child that inherited this object (a fork of the program) leaves its parent's file,
+    // and a file that is no longer the one made here is someone else's.
+    struct stat st {};
+    if (criador_ == ::getpid() && ::lstat(arquivo_.c_str(), &st) == 0 && st.st_ino == inode_)
+        ::unlink(arquivo_.c_str());
     criador_ = 0;
 }
 

@@ -215,7 +215,8 @@ TEST_F(Bloqueios, ThePortIsFreedWhenItsDeviceIsGone) {
 }
 
 // Where no lock file can be made, the port opens all the same and says why; a running
-// program's lock file is still honoured, since reading it needs no right to write.
+// program's lock file is still honoured, since reading it needs no right to write, and one
+// this user may not read at all is taken for a holder that cannot be told.
 TEST_F(Bloqueios, AFolderThatCannotBeWrittenLeavesThePortOpenableAndSaysWhy) {
     const auto outro = teste::OutroUsuario();
     if (::geteuid() == 0 && !outro) GTEST_SKIP() << "needs a second user to be refused the folder as root";
@@ -229,13 +230,16 @@ TEST_F(Bloqueios, AFolderThatCannotBeWrittenLeavesThePortOpenableAndSaysWhy) {
         const char* nome;
         std::string pasta;
         std::string texto;  // of a lock file found there ("" none)
+        mode_t modo;        // of that file
         bool abre;
-        int erro;
+        int erro;   // when it opens
+        long dono;  // when it does not
     } casos[] = {
-        {"a folder this user may not write", fechada, "", true, EACCES},
-        {"a missing folder", travas / "falta", "", true, ENOENT},
-        {"a stale file it may not remove", fechada, Texto(PidInexistente()), true, EACCES},
-        {"a running process's file", fechada, Texto(1), false, 0},
+        {"a folder this user may not write", fechada, "", 0644, true, EACCES, 0},
+        {"a missing folder", travas / "falta", "", 0644, true, ENOENT, 0},
+        {"a stale file it may not remove", fechada, Texto(PidInexistente()), 0644, true, EACCES, 0},
+        {"a running process's file", fechada, Texto(1), 0644, false, 0, 1},
+        {"a file it may not read", fechada, Texto(PidInexistente()), 0, false, 0, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -243,6 +247,7 @@ TEST_F(Bloqueios, AFolderThatCannotBeWrittenLeavesThePortOpenableAndSaysWhy) {
         ::chmod(fechada.c_str(), 0755);
         fs::remove(arquivoAli);
         if (!c.texto.empty()) teste::EscreveArquivo(arquivoAli, c.texto);
+        ::chmod(arquivoAli.c_str(), c.modo);
         ::chmod(fechada.c_str(), 0555);
         teste::Variavel v("TARVO_LOCKDIR", c.pasta);
         EXPECT_EQ(teste::EmProcessoFilho([&] {
@@ -250,10 +255,13 @@ TEST_F(Bloqueios, AFolderThatCannotBeWrittenLeavesThePortOpenableAndSaysWhy) {
                       plataforma::PortaSerial p;
                       if (p.Abre("COM1") != c.abre) return 11;
                       if (c.abre && p.ErroDoBloqueio() != c.erro) return 12;
-                      if (!c.abre && p.DonoDoBloqueio() != 1) return 13;
+                      if (!c.abre && (p.MotivoFalha() != plataforma::PortaSerial::Motivo::Ocupada ||
+                                      p.DonoDoBloqueio() != c.dono))
+                          return 13;
                       return 0;
                   }),
                   0);
+        ::chmod(arquivoAli.c_str(), 0644);
         EXPECT_EQ(teste::LeArquivo(arquivoAli), c.texto);
     }
 }

@@ -18,7 +18,8 @@ std::string PastaDosBloqueios();
 std::string NomeDoBloqueio(const std::string& dispositivo);
 
 // The process a lock file names: its holder's id as text (leading blanks allowed), or as the
-// four-byte number of older programs. 0 when the file names no process, -1 when it is missing.
+// four-byte number of older programs. 0 when the file names no process, -1 when it is missing,
+// -2 when this user may not read it.
 long DonoDoBloqueio(const std::string& arquivo);
 
 // One device's lock file, held while a port is open.
@@ -27,7 +28,8 @@ class BloqueioUucp {
     enum class Resultado {
         Tomado,      // a lock file naming this process stands for the device
         SemArquivo,  // no other holder, but no lock file could be made (Erro() says why)
-        Ocupado,     // a running process holds the device's lock file (Dono() is its id)
+        Ocupado,     // a running process holds the device's lock file (Dono() is its id, 0
+                     // when the file cannot be read)
     };
 
     BloqueioUucp() = default;
@@ -52,7 +54,8 @@ class BloqueioUucp {
     std::string arquivo_;
     long dono_ = 0;
     int erro_ = 0;
-    long criador_ = 0;  // process that made arquivo_ in Toma, 0 when none did
+    long criador_ = 0;         // process that made arquivo_ in Toma, 0 when none did
+    unsigned long inode_ = 0;  // the file it made
 };
 
 }  // namespace plataforma
