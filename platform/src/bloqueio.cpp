@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,12 +17,16 @@ namespace plataforma {
 
 namespace {
 
-// What DonoDoBloqueio answers for a file that is not there, and for one this user may not read.
+// What DonoDoBloqueio answers for a file that is not there, and for one whose holder cannot be
+// told.
 constexpr long kSemArquivo = -1;
-constexpr long kIlegivel = -2;
+constexpr long kIncerto = -2;
 
-// Tries of the lock file: each stale file removed lets the next try make ours; a file that
-// keeps coming back belongs to a program that is taking the port at the same moment.
+// How long an empty lock file counts as one its program is still writing (it writes the id
+// right after making the file); an older one names no one.
+constexpr int kEscritaS = 5;
+
+// Tries of the lock file: each stale file removed lets the next try make ours.
 constexpr int kTentativas = 3;
 
 bool Vivo(long pid) {
@@ -40,8 +45,11 @@ std::string PastaDosBloqueios() {
     std::string pasta;
     if (const char* p = std::getenv("TARVO_LOCKDIR"); p && *p)
         pasta = p;
-    else
-        pasta = Pasta("/run/lock") ? "/run/lock" : "/var/lock";
+    else {
+        // Where a system keeps them does not change while it runs.
+        static const bool run = Pasta("/run/lock");
+        pasta = run ? "/run/lock" : "/var/lock";
+    }
     if (pasta.back() != '/') pasta += '/';
     return pasta;
 }
@@ -62,14 +70,21 @@ long DonoDoBloqueio(const std::string& arquivo) {
         // A file this user may not read is there all the same; in a folder this user may not
         // even look into, nothing can be told of any file.
         struct stat st {};
-        if (errno == EACCES) return ::lstat(arquivo.c_str(), &st) == 0 ? kIlegivel : kSemArquivo;
+        if (errno == EACCES) return ::lstat(arquivo.c_str(), &st) == 0 ? kIncerto : kSemArquivo;
         return errno == ENOENT ? kSemArquivo : 0;
     }
     char texto[32];
     struct stat st {};
     ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, texto, sizeof texto) : -1;
     ::close(fd);
-    if (n <= 0) return 0;
+    if (n == 0) {
+        // Empty: just made by a program about to write its id into it, unless it has been so
+        // for a while (a time ahead of the clock counts as just made).
+        timespec agora{};
+        ::clock_gettime(CLOCK_REALTIME, &agora);
+        return agora.tv_sec - st.st_mtim.tv_sec < kEscritaS ? kIncerto : 0;
+    }
+    if (n < 0) return 0;
     const auto tamanho = static_cast<std::size_t>(n);
     // Older programs wrote the id as a four-byte number, whose high byte is 0 for every id
     // the system gives; no text holds a NUL.
@@ -97,65 +112,58 @@ BloqueioUucp::Resultado BloqueioUucp::Toma(const std::string& dispositivo) {
     arquivo_.clear();
     const std::string nome = NomeDoBloqueio(dispositivo);
     if (nome.empty()) return Resultado::SemArquivo;
-    const std::string pasta = PastaDosBloqueios();
-    arquivo_ = pasta + nome;
+    arquivo_ = PastaDosBloqueios() + nome;
     const long eu = ::getpid();
-
-    // The file is written whole under a name of its own and then linked to the lock's name,
-    // so no other program ever reads a lock file half written.
-    std::string temporario = pasta + "LTMP.XXXXXX";
-    struct stat feito {};
-    const int fd = ::mkstemp(temporario.data());
-    if (fd < 0) {
-        erro_ = errno;
-        temporario.clear();
-    } else {
-        char texto[16];
-        const int n = std::snprintf(texto, sizeof texto, "%10ld\n", eu);
-        // Readable by every program that looks for the port's holder.
-        if (::fchmod(fd, 0644) != 0 || ::write(fd, texto, static_cast<std::size_t>(n)) != n ||
-            ::fstat(fd, &feito) != 0)
-            erro_ = errno;
-        ::close(fd);
-    }
-    Resultado r = Resultado::Ocupado;
     for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {
-        if (erro_ == 0 && ::link(temporario.c_str(), arquivo_.c_str()) == 0) {
-            criador_ = eu;
-            inode_ = feito.st_ino;
-            r = Resultado::Tomado;
-            break;
+        if (erro_ == 0) {
+            const int fd = ::open(arquivo_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                // Written at once: a reader that meets the file still empty takes it for one
+                // being written (DonoDoBloqueio), never for a stale one.
+                char texto[16];
+                const int n = std::snprintf(texto, sizeof texto, "%10ld\n", eu);
+                struct stat feito {};
+                // Readable by every program that looks for the port's holder, whatever the umask.
+                const bool ok = ::fchmod(fd, 0644) == 0 &&
+                                ::write(fd, texto, static_cast<std::size_t>(n)) == n &&
+                                ::fstat(fd, &feito) == 0;
+                if (!ok) erro_ = errno;
+                ::close(fd);
+                if (!ok) {
+                    ::unlink(arquivo_.c_str());  // a file that names no one (a full folder)
+                    return Resultado::SemArquivo;
+                }
+                criador_ = eu;
+                inode_ = feito.st_ino;
+                return Resultado::Tomado;
+            }
+            if (errno != EEXIST) erro_ = errno;
         }
-        if (erro_ == 0 && errno != EEXIST) erro_ = errno;
         const long dono = DonoDoBloqueio(arquivo_);
         if (dono == kSemArquivo && erro_ == 0) continue;  // removed meanwhile: try again
-        if (dono == eu) {
-            r = Resultado::Tomado;
-            break;
-        }
-        // A file this user may not read has a holder that cannot be told: the port is taken.
-        if (Vivo(dono) || dono == kIlegivel) {
+        if (dono == eu) return erro_ = 0, Resultado::Tomado;
+        // A holder that cannot be told (a file this user may not read, or one being written)
+        // keeps the port as a running one does.
+        if (Vivo(dono) || dono == kIncerto) {
             dono_ = std::max(dono, 0L);
-            break;
+            erro_ = 0;
+            return Resultado::Ocupado;
         }
         // Stale, or no file at all while none can be made here.
         if (dono != kSemArquivo && ::unlink(arquivo_.c_str()) != 0 && errno != ENOENT && erro_ == 0)
             erro_ = errno;
-        if (erro_ != 0) {
-            r = Resultado::SemArquivo;
-            break;
-        }
+        if (erro_ != 0) return Resultado::SemArquivo;
     }
-    if (!temporario.empty()) ::unlink(temporario.c_str());
-    if (r != Resultado::SemArquivo) erro_ = 0;
-    return r;
+    // A file that keeps coming back: another program is taking the port this very moment.
+    erro_ = 0;
+    return Resultado::Ocupado;
 }
 
 void BloqueioUucp::Solta() {
     // A child that inherited this object (a fork of the program) leaves its parent's file,
     // and a file that is no longer the one made here is someone else's.
     struct stat st {};
-    if (criador_ == ::getpid() && ::lstat(arquivo_.c_str(), &st) == 0 && st.st_ino == inode_)
+    if (criador_ != 0 && criador_ == ::getpid() && ::lstat(arquivo_.c_str(), &st) == 0 && st.st_ino == inode_)
         ::unlink(arquivo_.c_str());
     criador_ = 0;
 }

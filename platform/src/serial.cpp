@@ -78,6 +78,24 @@ bool Aplica(int fd, const termios& t) {
 #endif
 }
 
+// The device a port's path leads to, its links followed (a link of TARVO_DEVDIR, a name such
+// as /dev/serial/by-id/...), at most 8 deep; empty when nothing is there. Only the last part of
+// each path is a link here: the folders on the way are taken as they are named, which spares
+// the look at every folder of the path at each opening of the port.
+std::string DispositivoReal(std::string caminho) {
+    for (int ligacoes = 0; ligacoes < 8; ++ligacoes) {
+        char alvo[4096];
+        const ssize_t n = ::readlink(caminho.c_str(), alvo, sizeof alvo);
+        if (n < 0) return errno == EINVAL ? fs::path(caminho).lexically_normal().string() : std::string();
+        const fs::path destino(
+            std::string(alvo, static_cast<std::size_t>(std::min<ssize_t>(n, sizeof alvo))));
+        caminho = (destino.is_absolute() ? destino : fs::path(caminho).parent_path() / destino)
+                      .lexically_normal()
+                      .string();
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string DispositivoDaPorta(const std::string& nomeOriginal) {
@@ -106,9 +124,7 @@ bool PortaSerial::Abre(const std::string& nome) {
     std::string dispositivo = DispositivoDaPorta(nome);
     // Other serial programs see a port as taken by its lock file, named after the device
     // itself: a link of TARVO_DEVDIR is followed to the device it leads to.
-    std::error_code ec;
-    const fs::path real = fs::canonical(dispositivo, ec);
-    if (bloqueio_.Toma(ec ? std::string() : real.string()) == BloqueioUucp::Resultado::Ocupado) {
+    if (bloqueio_.Toma(DispositivoReal(dispositivo)) == BloqueioUucp::Resultado::Ocupado) {
         erro_ = EBUSY;
         motivo_ = Motivo::Ocupada;
         return false;

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,18 @@ std::string Texto(long pid) {
     char t[16];
     std::snprintf(t, sizeof t, "%10ld\n", pid);
     return t;
+}
+
+// An age no wait for a lock file's writer comes near.
+constexpr int kLongo = 3600;
+
+// A lock file written `idade` seconds ago.
+void Escreve(const std::string& arquivo, const std::string& texto, int idade) {
+    teste::EscreveArquivo(arquivo, texto);
+    timespec agora{};
+    ::clock_gettime(CLOCK_REALTIME, &agora);
+    const timespec quando[2] = {{agora.tv_sec - idade, 0}, {agora.tv_sec - idade, 0}};
+    ::utimensat(AT_FDCWD, arquivo.c_str(), quando, 0);
 }
 
 // An id no process can have (ids stay below the system's bound).
@@ -90,21 +103,23 @@ TEST(NomesDeBloqueio, EachDeviceHasOneNameAndEachFileNamesItsHolder) {
     const std::int32_t binario = 4321;
     const struct {
         std::string texto;
+        int idade;  // seconds since the file was written (negative: ahead of the clock)
         long dono;
     } casos[] = {
-        {Texto(1234), 1234},
-        {"1234\n", 1234},
-        {"1234", 1234},
-        {std::string(4, '\0'), 0},
-        {"", 0},
-        {"abc\n", 0},
-        {"12a\n", 0},
-        {"     -12\n", 0},
-        {"99999999999\n", 0},
-        {std::string(reinterpret_cast<const char*>(&binario), 4), 4321},
+        {Texto(1234), 0, 1234},
+        {"1234\n", 0, 1234},
+        {"1234", 0, 1234},
+        {std::string(4, '\0'), 0, 0},
+        {"", kLongo, 0},    // left empty long ago: names no one
+        {"", -kLongo, -2},  // just made, its id not yet written
+        {"abc\n", 0, 0},
+        {"12a\n", 0, 0},
+        {"     -12\n", 0, 0},
+        {"99999999999\n", 0, 0},
+        {std::string(reinterpret_cast<const char*>(&binario), 4), 0, 4321},
     };
     for (const auto& c : casos) {
-        teste::EscreveArquivo(pasta / "LCK..x", c.texto);
+        Escreve(pasta / "LCK..x", c.texto, c.idade);
         EXPECT_EQ(plataforma::DonoDoBloqueio(pasta / "LCK..x"), c.dono) << '"' << c.texto << '"';
     }
     EXPECT_EQ(plataforma::DonoDoBloqueio(pasta / "LCK..falta"), -1);
@@ -114,31 +129,35 @@ TEST(NomesDeBloqueio, EachDeviceHasOneNameAndEachFileNamesItsHolder) {
 TEST_F(Bloqueios, APortIsTakenByItsLockFileAndOursLastsAsLongAsThePortIsOpen) {
     enum class Detentor { Ninguem, ProgramaComArquivo, ProgramaSemArquivo, ProgramaComFlock, Arquivo };
     const std::int32_t init = 1;  // a process that always runs
+    constexpr long kOutro = -1;   // the other program's id
     const struct {
         const char* nome;
         Detentor detentor;
         std::string texto;  // of the lock file found, for Arquivo
+        int idade;          // of that file
         bool abre;
+        long dono;           // named when it does not open
         bool restaAoFechar;  // a lock file is still there once the port is closed
     } casos[] = {
-        {"nothing", Detentor::Ninguem, "", true, false},
-        {"a program with its lock file", Detentor::ProgramaComArquivo, "", false, true},
+        {"nothing", Detentor::Ninguem, "", 0, true, 0, false},
+        {"a program with its lock file", Detentor::ProgramaComArquivo, "", 0, false, kOutro, true},
         // A plain open leaves no trace another program can see: both have the port.
-        {"a program without a lock file", Detentor::ProgramaSemArquivo, "", true, false},
-        {"a program with flock and no lock file", Detentor::ProgramaComFlock, "", false, false},
-        {"a stale file: its process is gone", Detentor::Arquivo, Texto(PidInexistente()), true, false},
-        {"a stale file: it names no process", Detentor::Arquivo, "ocupado\n", true, false},
-        {"an empty file", Detentor::Arquivo, "", true, false},
+        {"a program without a lock file", Detentor::ProgramaSemArquivo, "", 0, true, 0, false},
+        {"a program with flock and no lock file", Detentor::ProgramaComFlock, "", 0, false, 0, false},
+        {"a stale file: its process is gone", Detentor::Arquivo, Texto(PidInexistente()), 0, true, 0, false},
+        {"a stale file: it names no process", Detentor::Arquivo, "ocupado\n", 0, true, 0, false},
+        {"a file left empty long ago", Detentor::Arquivo, "", kLongo, true, 0, false},
+        {"a file another program has just made", Detentor::Arquivo, "", -kLongo, false, 0, true},
         {"an older program's binary id of a running process", Detentor::Arquivo,
-         std::string(reinterpret_cast<const char*>(&init), 4), false, true},
+         std::string(reinterpret_cast<const char*>(&init), 4), 0, false, init, true},
         // The host program locked the port itself before calling us: its file stays its own.
-        {"this process's own file", Detentor::Arquivo, Texto(::getpid()), true, true},
+        {"this process's own file", Detentor::Arquivo, Texto(::getpid()), 0, true, 0, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         fs::remove(arquivo);
         std::unique_ptr<OutroPrograma> outro;
-        if (c.detentor == Detentor::Arquivo) teste::EscreveArquivo(arquivo, c.texto);
+        if (c.detentor == Detentor::Arquivo) Escreve(arquivo, c.texto, c.idade);
         if (c.detentor == Detentor::ProgramaComArquivo)
             outro = std::make_unique<OutroPrograma>(dispositivo, arquivo, false);
         if (c.detentor == Detentor::ProgramaSemArquivo)
@@ -156,10 +175,7 @@ TEST_F(Bloqueios, APortIsTakenByItsLockFileAndOursLastsAsLongAsThePortIsOpen) {
         } else {
             EXPECT_EQ(p.MotivoFalha(), plataforma::PortaSerial::Motivo::Ocupada);
             // Who holds it, when a lock file says so.
-            const long dono = c.detentor == Detentor::ProgramaComArquivo ? outro->Pid()
-                              : c.detentor == Detentor::Arquivo          ? init
-                                                                         : 0;
-            EXPECT_EQ(p.DonoDoBloqueio(), dono);
+            EXPECT_EQ(p.DonoDoBloqueio(), c.dono == kOutro ? outro->Pid() : c.dono);
             EXPECT_EQ(teste::LeArquivo(arquivo), antes);  // another's file is never touched
         }
         p.Fecha();
@@ -170,20 +186,24 @@ TEST_F(Bloqueios, APortIsTakenByItsLockFileAndOursLastsAsLongAsThePortIsOpen) {
     }
 }
 
-// Two links to one device share its lock: a program that holds COM1 keeps COM2 of another
-// process off the same line, and the holder is named.
+// Links to one device share its lock: a program that holds COM1 keeps COM2 and COM3 (a link
+// by a relative name to COM1) of another process off the same line, and the holder is named.
 TEST_F(Bloqueios, TheLockNamesTheDeviceTheLinkLeadsTo) {
     fs::create_symlink(dispositivo, dev / "COM2");
+    fs::create_symlink("../" + fs::path(dev.Caminho()).parent_path().filename().string() + "/COM1",
+                       dev / "COM3");
     plataforma::PortaSerial p;
     ASSERT_TRUE(p.Abre("COM1"));
     EXPECT_EQ(fs::path(arquivo).filename().string().rfind("LCK..pts_", 0), 0u) << arquivo;
     const long eu = ::getpid();
-    EXPECT_EQ(teste::EmProcessoFilho([&] {
-                  plataforma::PortaSerial outra;
-                  if (outra.Abre("COM2")) return 1;
-                  return outra.DonoDoBloqueio() == eu && outra.ArquivoDeBloqueio() == arquivo ? 0 : 2;
-              }),
-              0);
+    for (const char* porta : {"COM2", "COM3"})
+        EXPECT_EQ(teste::EmProcessoFilho([&] {
+                      plataforma::PortaSerial outra;
+                      if (outra.Abre(porta)) return 1;
+                      return outra.DonoDoBloqueio() == eu && outra.ArquivoDeBloqueio() == arquivo ? 0 : 2;
+                  }),
+                  0)
+            << porta;
     // A child that inherited the open port and closes it leaves its parent's hold: the lock
     // file, the exclusive mode (which root ignores) and the flock.
     EXPECT_EQ(teste::EmProcessoFilho([&] {

@@ -19,7 +19,8 @@ std::string NomeDoBloqueio(const std::string& dispositivo);
 
 // The process a lock file names: its holder's id as text (leading blanks allowed), or as the
 // four-byte number of older programs. 0 when the file names no process, -1 when it is missing,
-// -2 when this user may not read it.
+// -2 when its holder cannot be told: this user may not read it, or it is still empty, just
+// made by a program about to write its id.
 long DonoDoBloqueio(const std::string& arquivo);
 
 // One device's lock file, held while a port is open.
@@ -29,7 +30,7 @@ class BloqueioUucp {
         Tomado,      // a lock file naming this process stands for the device
         SemArquivo,  // no other holder, but no lock file could be made (Erro() says why)
         Ocupado,     // a running process holds the device's lock file (Dono() is its id, 0
-                     // when the file cannot be read)
+                     // when it cannot be told)
     };
 
     BloqueioUucp() = default;
