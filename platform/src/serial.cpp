@@ -83,15 +83,21 @@ bool Aplica(int fd, const termios& t) {
 // each path is a link here: the folders on the way are taken as they are named, which spares
 // the look at every folder of the path at each opening of the port.
 std::string DispositivoReal(std::string caminho) {
+    // Only a path with "." or ".." parts or doubled slashes needs putting in its plain form.
+    auto simples = [](const std::string& c) {
+        return c.find("/.") == std::string::npos && c.find("//") == std::string::npos;
+    };
     for (int ligacoes = 0; ligacoes < 8; ++ligacoes) {
         char alvo[4096];
         const ssize_t n = ::readlink(caminho.c_str(), alvo, sizeof alvo);
-        if (n < 0) return errno == EINVAL ? fs::path(caminho).lexically_normal().string() : std::string();
-        const fs::path destino(
-            std::string(alvo, static_cast<std::size_t>(std::min<ssize_t>(n, sizeof alvo))));
-        caminho = (destino.is_absolute() ? destino : fs::path(caminho).parent_path() / destino)
-                      .lexically_normal()
-                      .string();
+        if (n < 0) {
+            if (errno != EINVAL) return {};
+            return simples(caminho) ? caminho : fs::path(caminho).lexically_normal().string();
+        }
+        std::string destino(alvo, static_cast<std::size_t>(std::min<ssize_t>(n, sizeof alvo)));
+        if (destino.empty() || destino[0] != '/')
+            destino = caminho.substr(0, caminho.rfind('/') + 1) + destino;
+        caminho = std::move(destino);
     }
     return {};
 }
