@@ -141,7 +141,10 @@ BloqueioUucp::Resultado BloqueioUucp::Toma(const std::string& dispositivo) {
         }
         const long dono = DonoDoBloqueio(arquivo_);
         if (dono == kSemArquivo && erro_ == 0) continue;  // removed meanwhile: try again
-        if (dono == eu) return erro_ = 0, Resultado::Tomado;
+        if (dono == eu) {
+            erro_ = 0;
+            return Resultado::Tomado;
+        }
         // A holder that cannot be told (a file this user may not read, or one being written)
         // keeps the port as a running one does.
         if (Vivo(dono) || dono == kIncerto) {
