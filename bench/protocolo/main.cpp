@@ -268,8 +268,8 @@ double Instrucoes(const char* programa, const std::string& raiz, std::size_t byt
     const std::string saida = modelo + "cg";
     const std::string linha =
         "valgrind --tool=callgrind --collect-atstart=no --separate-threads=yes "
-        "--callgrind-out-file=" +
-        saida + " '" + programa + "' --filho-instrucoes '" + raiz + "' " + std::to_string(bytesIni) + " " +
+        "--callgrind-out-file='" +
+        saida + "' '" + programa + "' --filho-instrucoes '" + raiz + "' " + std::to_string(bytesIni) + " " +
         std::to_string(comandos) + " >/dev/null 2>&1";
     double r = -1;
     if (std::system(linha.c_str()) == 0) {
