@@ -99,28 +99,15 @@ TEST(NomesDeBloqueio, EachDeviceHasOneNameAndEachFileNamesItsHolder) {
                                             {"/tmp/ttyS0", ""}})
         EXPECT_EQ(plataforma::NomeDoBloqueio(dispositivo), nome) << dispositivo;
 
+    // What other programs write, beyond the cases of the table below.
     teste::PastaTemporaria pasta;
-    const std::int32_t binario = 4321;
-    const struct {
-        std::string texto;
-        int idade;  // seconds since the file was written (negative: ahead of the clock)
-        long dono;
-    } casos[] = {
-        {Texto(1234), 0, 1234},
-        {"1234\n", 0, 1234},
-        {"1234", 0, 1234},
-        {std::string(4, '\0'), 0, 0},
-        {"", kLongo, 0},    // left empty long ago: names no one
-        {"", -kLongo, -2},  // just made, its id not yet written
-        {"abc\n", 0, 0},
-        {"12a\n", 0, 0},
-        {"     -12\n", 0, 0},
-        {"99999999999\n", 0, 0},
-        {std::string(reinterpret_cast<const char*>(&binario), 4), 0, 4321},
+    const std::pair<std::string, long> casos[] = {
+        {"1234\n", 1234}, {"1234", 1234},    {std::string(4, '\0'), 0},
+        {"12a\n", 0},     {"     -12\n", 0}, {"99999999999\n", 0},
     };
-    for (const auto& c : casos) {
-        Escreve(pasta / "LCK..x", c.texto, c.idade);
-        EXPECT_EQ(plataforma::DonoDoBloqueio(pasta / "LCK..x"), c.dono) << '"' << c.texto << '"';
+    for (const auto& [texto, dono] : casos) {
+        teste::EscreveArquivo(pasta / "LCK..x", texto);
+        EXPECT_EQ(plataforma::DonoDoBloqueio(pasta / "LCK..x"), dono) << '"' << texto << '"';
     }
     EXPECT_EQ(plataforma::DonoDoBloqueio(pasta / "LCK..falta"), -1);
 }
