@@ -5,7 +5,8 @@
 #   scripts/run.sh --sem-console the receipt example instead: it issues a fiscal receipt through
 #                                libtarvo against the emulator and shows it as printed
 #   scripts/run.sh --intervencao the console with the printer in technical intervention
-# Without a display the receipt example runs.
+# Without a display the receipt example runs. TARVO_JOBS sets how many compilers run at once
+# (default: the number of cores), as for scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -25,13 +26,8 @@ if [ "$console" -eq 1 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" 
   console=0
 fi
 
-build=build
-cmake -S . -B "$build" -G Ninja >/dev/null
-targets=(tarvo emulador exemplo_cupom)
-[ "$console" -eq 1 ] && targets+=(belmora)
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
-bin="$(pwd)/$build/bin"
-
+. scripts/common.sh
+jobs=$(tarefas)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-run-XXXXXX")
 emulador_pid=""
 termina() {
@@ -42,6 +38,14 @@ termina() {
   rm -rf "$tmp"
 }
 trap termina EXIT
+pasta_de_execucao_qt "$tmp"
+
+build=build
+cmake -S . -B "$build" -G Ninja >/dev/null
+targets=(tarvo emulador exemplo_cupom)
+[ "$console" -eq 1 ] && targets+=(belmora)
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+bin="$(pwd)/$build/bin"
 
 # The library's program folder (TARVO.INI) and the folder of port links it opens as COMn.
 mkdir -p "$tmp/home" "$tmp/dev" "$tmp/trabalho"

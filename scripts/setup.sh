@@ -5,8 +5,10 @@
 # packages and the command to run as root, and fails.
 set -euo pipefail
 
+# make is what CMake's default generator runs: an integrator's own project against the
+# installed library is built so (tests/instalacao).
 PACKAGES=(
-  g++ clang clang-format cmake ninja-build pkg-config
+  g++ clang clang-format cmake ninja-build make pkg-config
   libgtest-dev libgmock-dev
   qt6-base-dev libqt6sql6-ibase
   firebird3.0-server-core firebird-dev firebird3.0-utils

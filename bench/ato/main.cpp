@@ -1,7 +1,7 @@
 // ATO generation from a month's memory dump: a dump of 30 days with N items in all (30,000 and
 // 300,000 by default) written in the reader's format, then turned into the month's ATO file
 // through libtarvo.so and libato17.so in a child process, whose time and peak memory are
-// measured alone.
+// measured alone. The dump and the file go to a scratch folder in $TMPDIR (else /tmp).
 //   bench_ato [items ...]
 #include <dlfcn.h>
 #include <sys/wait.h>
@@ -121,7 +121,7 @@ Medida Converte(const char* programa, const std::string& dump, const std::string
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--converte") return ConverteAqui(argv[2], argv[3]);
     const std::vector<long> tamanhos = bancada::Tamanhos<long>(argc, argv, {30000, 300000});
-    const std::string pasta = bancada::PastaTemporaria("bench-ato", "/tmp");
+    const std::string pasta = bancada::PastaTemporaria("bench-ato");
     if (pasta.empty()) return 1;
     std::vector<Medida> medidas;
     for (long itens : tamanhos) {

@@ -116,7 +116,6 @@ class PortaNua {
     std::size_t Troca(int pacote) {
         std::string corpo = std::to_string(pacote) + ";" + kComando + ";" + kParametros + ";";
         std::string quadro = "{" + corpo + std::to_string(corpo.size()) + "}";
-        tamanhoQuadro = quadro.size();
         if (write(fd_, quadro.data(), quadro.size()) != static_cast<ssize_t>(quadro.size())) return 0;
         std::string r;
         char buf[512];
@@ -126,10 +125,17 @@ class PortaNua {
             ssize_t n = read(fd_, buf, sizeof buf);
             if (n <= 0) return 0;
             r.append(buf, static_cast<std::size_t>(n));
-            if (r.back() == '}' && std::count(r.begin(), r.end(), ';') >= 3) return r.size();
+            if (r.back() == '}' && std::count(r.begin(), r.end(), ';') >= 3) {
+                caracteresQuadro += quadro.size();
+                caracteresResposta += r.size();
+                ++trocas;
+                return r.size();
+            }
         }
     }
-    std::size_t tamanhoQuadro = 0;
+    // What the exchanges so far put on the wire: the packet number's digits and what the
+    // printer leaves open in a reply vary, so a wire time is that of the mean exchange.
+    std::size_t caracteresQuadro = 0, caracteresResposta = 0, trocas = 0;
 
   private:
     int fd_ = -1;
@@ -141,7 +147,7 @@ struct Rodada {
 
 struct Resultado {
     bool ok = false;
-    std::size_t quadro = 0, resposta = 0;
+    double quadro = 0, resposta = 0;  // mean characters of a frame and of its reply
     std::vector<Rodada> rodadas;
     double esperaParede = 0, esperaCpu = 0;
 };
@@ -154,18 +160,22 @@ Resultado Mede(const std::string& raiz, std::size_t bytesIni, int comandos, int 
     for (int i = 0; i < 50; ++i)  // the spacing command goes out first; warm caches
         if (a.leitura(kComando, kParametros, resposta) != 1) return r;
     int pacote = 1;
+    std::size_t quadros = 0, respostas = 0, trocas = 0;
     for (int k = 0; k < rodadas; ++k) {
         Rodada d;
         {
             PortaNua porta(a.pasta + "dev/COM1");
             if (!porta.Aberta()) return r;
             for (int i = 0; i < 20; ++i) porta.Troca(pacote = pacote % 255 + 1);
+            porta.caracteresQuadro = porta.caracteresResposta = porta.trocas = 0;
             const double t0 = Agora(), c0 = CpuDaThread();
             for (int i = 0; i < comandos; ++i)
-                if ((r.resposta = porta.Troca(pacote = pacote % 255 + 1)) == 0) return r;
+                if (porta.Troca(pacote = pacote % 255 + 1) == 0) return r;
             d.nua = (Agora() - t0) / comandos;
             d.cpuNua = (CpuDaThread() - c0) / comandos;
-            r.quadro = porta.tamanhoQuadro;
+            quadros += porta.caracteresQuadro;
+            respostas += porta.caracteresResposta;
+            trocas += porta.trocas;
         }
         const double t0 = Agora(), c0 = CpuDaThread();
         for (int i = 0; i < comandos; ++i)
@@ -175,6 +185,9 @@ Resultado Mede(const std::string& raiz, std::size_t bytesIni, int comandos, int 
         r.rodadas.push_back(d);
         a.emulador.LimpaRegistros();
     }
+    if (trocas == 0) return r;
+    r.quadro = static_cast<double>(quadros) / static_cast<double>(trocas);
+    r.resposta = static_cast<double>(respostas) / static_cast<double>(trocas);
     // A reply held back 2 s: what the wait costs in CPU.
     a.emulador.Atrasa(2000, 1);
     const double t1 = Agora(), c1 = CpuDaThread();
@@ -250,13 +263,13 @@ int FilhoInstrucoes(const std::string& raiz, std::size_t bytesIni, int comandos)
 
 // Instructions per command of the calling thread (the library's), or -1.
 double Instrucoes(const char* programa, const std::string& raiz, std::size_t bytesIni, int comandos) {
-    std::string modelo = "/tmp/tarvo-cg-XXXXXX";
-    if (!mkdtemp(modelo.data())) return -1;
-    const std::string saida = modelo + "/cg";
+    const std::string modelo = bancada::PastaTemporaria("tarvo-cg");
+    if (modelo.empty()) return -1;
+    const std::string saida = modelo + "cg";
     const std::string linha =
         "valgrind --tool=callgrind --collect-atstart=no --separate-threads=yes "
-        "--callgrind-out-file=" +
-        saida + " '" + programa + "' --filho-instrucoes '" + raiz + "' " + std::to_string(bytesIni) + " " +
+        "--callgrind-out-file='" +
+        saida + "' '" + programa + "' --filho-instrucoes '" + raiz + "' " + std::to_string(bytesIni) + " " +
         std::to_string(comandos) + " >/dev/null 2>&1";
     double r = -1;
     if (std::system(linha.c_str()) == 0) {
@@ -332,7 +345,7 @@ int main(int argc, char** argv) {
                 cpu.push_back(d.cpu);
                 cpuExtra.push_back(d.cpu - d.cpuNua);
             }
-            const double caracteres = static_cast<double>(r.quadro + r.resposta);
+            const double caracteres = r.quadro + r.resposta;
             const double fio115200 = caracteres * 11 / 115200, fio9600 = caracteres * 11 / 9600;
             const Faixa fe = FaixaDe(extra);
             const std::string nome = pasta + " (" + SistemaDeArquivos(pasta) + ")";
@@ -344,7 +357,8 @@ int main(int argc, char** argv) {
                         Texto(FaixaDe(cpuExtra), 1e6, "%.1f").c_str());
             if (bytes == 1024 && &pasta == &pastas.front()) {
                 std::printf(
-                    "  (frame %zu + reply %zu characters: wire %.2f ms at 115200, %.1f ms at 9600;"
+                    "  (frame %.1f + reply %.1f characters on average: wire %.2f ms at 115200, %.1f ms at "
+                    "9600;"
                     " a reply held back 2 s cost %.2f ms of CPU, %.3f%% of the wait)\n",
                     r.quadro, r.resposta, fio115200 * 1e3, fio9600 * 1e3, r.esperaCpu * 1e3,
                     100 * r.esperaCpu / r.esperaParede);

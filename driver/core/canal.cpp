@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <system_error>
 
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
@@ -17,11 +18,30 @@ namespace {
 // How long one write may wait for the line to take the bytes.
 constexpr int kPrazoEscritaMs = 1000;
 
+// Why no lock file could be made in the lock folder.
+std::string MotivoDoBloqueio(int erro) {
+    switch (static_cast<std::errc>(erro)) {
+        case std::errc::permission_denied:
+        case std::errc::operation_not_permitted:
+        case std::errc::read_only_file_system:
+            return "pasta sem permiss\xE3o de escrita";
+        case std::errc::no_such_file_or_directory:
+        case std::errc::not_a_directory:
+            return "pasta inexistente";
+        default:
+            return "erro do sistema " + std::to_string(erro);
+    }
+}
+
 class CanalSerial final : public Canal {
   public:
     bool Abre(const std::string& nome, const plataforma::ConfiguracaoLinha& linha) override {
         if (porta_.Aberta()) return true;
         if (!porta_.Abre(nome)) return false;
+        if (const int e = porta_.ErroDoBloqueio(); e != 0)
+            GravaLog("<<Porta (", nome, ") aberta sem arquivo de bloqueio (", porta_.ArquivoDeBloqueio(),
+                     ": ", MotivoDoBloqueio(e),
+                     "): outro programa que respeite esses arquivos n\xE3o a v\xEA em uso>>");
         // Opening decides, as it did on Windows: a link that takes only part of the
         // settings (a pseudo-terminal has no parity, some USB adapters no handshake)
         // still carries the bytes.
@@ -40,6 +60,9 @@ class CanalSerial final : public Canal {
             case M::Inexistente:
                 return "porta inexistente";
             case M::Ocupada:
+                if (const long dono = porta_.DonoDoBloqueio(); dono > 0)
+                    return "porta em uso pelo processo " + std::to_string(dono) + " (" +
+                           porta_.ArquivoDeBloqueio() + ")";
                 return "porta em uso por outro programa";
             case M::SemPermissao:
                 return "acesso \xE0 porta negado";

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/pastas.h"
@@ -64,7 +65,14 @@ bool BibliotecaDinamica::Carrega(const std::string& nomeWindows) {
     std::string nome = NomeBibliotecaLinux(nomeWindows);
     std::string pasta = PastaDestaBiblioteca();
     if (!pasta.empty()) handle_ = ::dlopen((pasta + nome).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) handle_ = ::dlopen(nome.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        // A folder named by TARVO_LIBDIR stands for the loader's whole search path, so a
+        // program sees only what that folder and this one hold, whatever is installed.
+        if (const char* outra = std::getenv("TARVO_LIBDIR"); outra && *outra)
+            handle_ = ::dlopen((std::string(outra) + "/" + nome).c_str(), RTLD_NOW | RTLD_LOCAL);
+        else
+            handle_ = ::dlopen(nome.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (!handle_) {
         const char* e = ::dlerror();
         erro_ = e ? e : nome;

@@ -78,6 +78,30 @@ bool Aplica(int fd, const termios& t) {
 #endif
 }
 
+// The device a port's path leads to, its links followed (a link of TARVO_DEVDIR, a name such
+// as /dev/serial/by-id/...), at most 8 deep; empty when nothing is there. Only the last part of
+// each path is a link here: the folders on the way are taken as they are named, which spares
+// the look at every folder of the path at each opening of the port.
+std::string DispositivoReal(std::string caminho) {
+    // Only a path with "." or ".." parts or doubled slashes needs putting in its plain form.
+    auto simples = [](const std::string& c) {
+        return c.find("/.") == std::string::npos && c.find("//") == std::string::npos;
+    };
+    for (int ligacoes = 0; ligacoes < 8; ++ligacoes) {
+        char alvo[4096];
+        const ssize_t n = ::readlink(caminho.c_str(), alvo, sizeof alvo);
+        if (n < 0) {
+            if (errno != EINVAL) return {};
+            return simples(caminho) ? caminho : fs::path(caminho).lexically_normal().string();
+        }
+        std::string destino(alvo, static_cast<std::size_t>(std::min<ssize_t>(n, sizeof alvo)));
+        if (destino.empty() || destino[0] != '/')
+            destino = caminho.substr(0, caminho.rfind('/') + 1) + destino;
+        caminho = std::move(destino);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string DispositivoDaPorta(const std::string& nomeOriginal) {
@@ -104,6 +128,13 @@ PortaSerial::~PortaSerial() {
 bool PortaSerial::Abre(const std::string& nome) {
     if (fd_ >= 0) return true;
     std::string dispositivo = DispositivoDaPorta(nome);
+    // Other serial programs see a port as taken by its lock file, named after the device
+    // itself: a link of TARVO_DEVDIR is followed to the device it leads to.
+    if (bloqueio_.Toma(DispositivoReal(dispositivo)) == BloqueioUucp::Resultado::Ocupado) {
+        erro_ = EBUSY;
+        motivo_ = Motivo::Ocupada;
+        return false;
+    }
     int fd = ::open(dispositivo.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     erro_ = fd < 0 ? errno : 0;
     switch (erro_) {
@@ -126,27 +157,38 @@ bool PortaSerial::Abre(const std::string& nome) {
         default:
             motivo_ = Motivo::Outro;
     }
-    if (fd < 0) return false;
+    if (fd < 0) {
+        bloqueio_.Solta();
+        return false;
+    }
     // A port is one program's at a time, as on Windows: a second opener fails here.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         erro_ = errno;
         motivo_ = erro_ == EWOULDBLOCK ? Motivo::Ocupada : Motivo::Outro;
         ::close(fd);
+        bloqueio_.Solta();
         return false;
     }
     ::ioctl(fd, TIOCEXCL);  // not every device supports it (nor does root honour it)
     fd_ = fd;
+    abridor_ = ::getpid();
     return true;
 }
 
 void PortaSerial::Fecha() {
     if (fd_ < 0) return;
     // The exclusive flag belongs to the terminal and would outlive this descriptor while
-    // the other side keeps it open.
-    ::ioctl(fd_, TIOCNXCL);
-    ::flock(fd_, LOCK_UN);
+    // the other side keeps it open. A child of the program that opened the port (a fork)
+    // shares that opening: its close must leave the flag and the flock to the parent.
+    if (::getpid() == abridor_) {
+        ::ioctl(fd_, TIOCNXCL);
+        ::flock(fd_, LOCK_UN);
+    }
     ::close(fd_);
     fd_ = -1;
+    // Whatever the device's state (gone with its cable, or the close failed), the port is
+    // free again for the other programs.
+    bloqueio_.Solta();
 }
 
 bool PortaSerial::Configura(const ConfiguracaoLinha& linha) {

@@ -92,7 +92,11 @@ TEST_F(CargaDaBiblioteca, LoadingAgainAfterAnUnloadReadsTheFileAgain) {
 }
 
 TEST_F(CargaDaBiblioteca, ExportsOnlyItsExports) {
-    std::string comando = "nm -D --defined-only " + std::string(TARVO_LIB);
+    // The path goes to the shell quoted: a build folder's path may hold blanks.
+    std::string comando = "nm -D --defined-only '";
+    for (const char* c = TARVO_LIB; *c; ++c)
+        comando += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
+    comando += "'";
     std::FILE* p = ::popen(comando.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::array<char, 512> linha{};

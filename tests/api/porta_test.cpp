@@ -4,6 +4,7 @@
 
 #include "comum/ambiente.h"
 #include "comum/biblioteca.h"
+#include "platform/bloqueio.h"
 #include "platform/ini.h"
 
 namespace {
@@ -66,6 +67,41 @@ TEST_F(PortaSerial, APortHeldByAnotherProgramCannotBeOpened) {
     ::write(solta[1], &c, 1);
     ::waitpid(dono, nullptr, 0);
     for (int fd : {pronto[0], pronto[1], solta[0], solta[1]}) ::close(fd);
+}
+
+// What the driver log says of the ports' lock files: the holder of a refused port, and a port
+// opened without a lock file of its own where the lock folder cannot be written.
+TEST_F(PortaSerial, TheLogNamesWhoHoldsThePortAndAPortOpenedWithoutALockFile) {
+    teste::Pty pty(dev.Caminho(), "COM3");
+    teste::EscreveArquivo(Ini(), "[Sistema]\r\nPorta=COM3\r\nHomologar=1\r\n");
+    teste::PastaTemporaria travas;
+    const std::string nome = plataforma::NomeDoBloqueio(std::filesystem::read_symlink(pty.Link()));
+    const struct {
+        const char* caso;
+        std::string pasta, texto;  // the lock folder, and a lock file found there ("" none)
+        int resultado;
+        std::string linha;
+    } casos[] = {
+        {"a running process's lock file", travas.Caminho(), "         1\n", -5,
+         "<<Falha na Abertura da Porta (\\\\.\\COM3) a 115200: porta em uso pelo processo 1 (" +
+             travas / nome + ")>>"},
+        {"a missing lock folder", travas / "falta", "", 1,
+         "<<Porta (\\\\.\\COM3) aberta sem arquivo de bloqueio (" + travas / "falta/" + nome +
+             ": pasta inexistente): outro programa que respeite esses arquivos n\xE3o a v\xEA em uso>>"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (!c.texto.empty()) teste::EscreveArquivo(c.pasta + nome, c.texto);
+        teste::Variavel v("TARVO_LOCKDIR", c.pasta);
+        std::filesystem::remove(home / "LOG.DAT");
+        EXPECT_EQ(Resultado([&](teste::Tarvo& t) {
+                      std::filesystem::current_path(home.Caminho());
+                      return t.Chama<int()>("Tarvo_AbrePortaSerial");
+                  }),
+                  c.resultado);
+        EXPECT_NE(teste::LeArquivo(home / "LOG.DAT").find(c.linha), std::string::npos)
+            << teste::LeArquivo(home / "LOG.DAT");
+    }
 }
 
 TEST_F(PortaSerial, IniciaPortaStoresThePortEvenWhenItCannotBeOpened) {

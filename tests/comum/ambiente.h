@@ -37,6 +37,42 @@ class PastaTemporaria {
     std::string caminho_;
 };
 
+// Every test program keeps the serial ports' lock files in a folder of its own, removed when
+// it ends: no test meets the machine's /run/lock, nor a lock file another test's process left
+// behind under an id the system has since given to a running process. A program started by
+// a test keeps the folder it was given; one that starts itself again in its own process (as
+// the console does at its first start) takes the folder with it.
+class PastaDeBloqueios {
+  public:
+    PastaDeBloqueios() {
+        const std::string eu = std::to_string(::getpid());
+        if (const char* pasta = std::getenv("TARVO_LOCKDIR")) {
+            const char* dono = std::getenv("TARVO_LOCKDIR_DONO");
+            if (dono && dono == eu) caminho_ = pasta, dono_ = ::getpid();
+            return;
+        }
+        std::string modelo = (std::filesystem::temp_directory_path() / "tarvo-lck-XXXXXX").string();
+        if (!::mkdtemp(modelo.data())) return;
+        caminho_ = modelo;
+        dono_ = ::getpid();
+        ::setenv("TARVO_LOCKDIR", caminho_.c_str(), 1);
+        ::setenv("TARVO_LOCKDIR_DONO", eu.c_str(), 1);
+    }
+    ~PastaDeBloqueios() {
+        // A child that ends through exit() leaves its parent's folder.
+        if (caminho_.empty() || ::getpid() != dono_) return;
+        std::error_code ec;
+        std::filesystem::remove_all(caminho_, ec);
+    }
+    PastaDeBloqueios(const PastaDeBloqueios&) = delete;
+    PastaDeBloqueios& operator=(const PastaDeBloqueios&) = delete;
+
+  private:
+    std::string caminho_;
+    pid_t dono_ = 0;
+};
+inline PastaDeBloqueios pastaDeBloqueios;
+
 // Sets an environment variable for the life of the object.
 class Variavel {
   public:

@@ -359,6 +359,8 @@ TEST_F(Kelt, WithoutTheParallelLibraryOrOneOfItsEntriesNothingLooksSent) {
     const std::string mensagem = "N\xE3o foi poss\xEDvel carregar INPOUT32.DLL";
     for (const char* standin : {"", INPOUT32_SEM_INP32, INPOUT32_SEM_OUT32}) {
         teste::PastaTemporaria pasta;
+        // Nothing but what is put beside the copy, whatever the machine has installed.
+        teste::Variavel soAsDaCopia("TARVO_LIBDIR", pasta.Caminho());
         const std::string biblioteca = BibliotecaCom(pasta, standin);
         Roda(
             [&](Contexto& c) {
@@ -372,6 +374,7 @@ TEST_F(Kelt, WithoutTheParallelLibraryOrOneOfItsEntriesNothingLooksSent) {
     }
     // Without the library the status register reads 0x80: not selected, offline.
     teste::PastaTemporaria pasta;
+    teste::Variavel soAsDaCopia("TARVO_LIBDIR", pasta.Caminho());
     const std::string biblioteca = BibliotecaCom(pasta, "");
     Roda([](Contexto& c) { EXPECT_EQ(K(c.t, Kelt_VerificaOnLine), 0); }, biblioteca);
     EXPECT_NE(Log().find("LeituraPorta:128 80"), std::string::npos);

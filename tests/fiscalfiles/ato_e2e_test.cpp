@@ -104,6 +104,9 @@ bool AssinaturaConfere(const std::string& texto) {
 class AtoMes : public teste::EmuladorNoFilho {
   protected:
     teste::PastaTemporaria sozinha;
+    // A copy of the library sees only the outside libraries put beside it, whatever the
+    // machine has installed.
+    teste::Variavel soAsDaCopia{"TARVO_LIBDIR", sozinha.Caminho()};
 
     // With the log, PathRFD (the program folder's "rfd" unless given) and PathTDM.
     void Roda(const std::string& ini, const std::function<void(Biblioteca&, emulador::Emulador&)>& corpo,

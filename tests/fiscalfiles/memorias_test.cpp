@@ -110,6 +110,9 @@ void EnchaFita(emulador::Emulador& e, int copias) {
 class Memorias : public teste::EmuladorNoFilho {
   protected:
     teste::PastaTemporaria copia;
+    // A copy of the library sees only the outside libraries put beside it, whatever the
+    // machine has installed.
+    teste::Variavel soAsDaCopia{"TARVO_LIBDIR", copia.Caminho()};
 
     void Roda(const std::string& ini, const std::function<void(Carregada&, emulador::Emulador&)>& corpo,
               const std::string& lib = TARVO_LIB) {

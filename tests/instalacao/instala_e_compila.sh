@@ -52,7 +52,8 @@ libs=$(pkg-config --libs tarvo)
 "$cc" -std=c11 -Wall -Werror $extra "$fonte" $cflags $libs -Wl,-rpath,"$libdir" -o "$raiz/pdv" ||
   falha "the example does not build"
 readelf -d "$raiz/pdv" | grep -q "NEEDED.*\[libtarvo.so.${versao%%.*}\]" || falha "the example does not need the soname"
-cmake -S "$aqui/consumidor" -B "$raiz/consumidor" -G Ninja -DCMAKE_PREFIX_PATH="$prefixo" -DCMAKE_C_COMPILER="$cc" \
+# An integrator's own project, with CMake's default generator.
+cmake -S "$aqui/consumidor" -B "$raiz/consumidor" -DCMAKE_PREFIX_PATH="$prefixo" -DCMAKE_C_COMPILER="$cc" \
   -DCMAKE_C_FLAGS="$extra" -DVERSAO_ESPERADA="$versao" >"$raiz/consumidor.log" 2>&1 &&
   cmake --build "$raiz/consumidor" >>"$raiz/consumidor.log" 2>&1 ||
   { cat "$raiz/consumidor.log" >&2; falha "the consumer does not build through find_package(Tarvo)"; }

@@ -17,13 +17,14 @@ casos=(
 )
 for caso in "${casos[@]}"; do
   IFS='|' read -r falta uid comsudo status erro chamada <<<"$caso"
-  b="$raiz/bin" && rm -rf "$b" "$raiz/chamadas" && mkdir -p "$b" && ln -s "$(command -v grep)" "$b/grep"
+  b="$raiz/bin" && rm -rf "$b" "$raiz/chamadas" && mkdir -p "$b"
   printf '#!/bin/bash\nfor p in %s; do [ "${!#}" = "$p" ] && exit 1; done\nprintf "install ok installed"\n' "$falta" >"$b/dpkg-query"
   printf '#!/bin/bash\necho %s\n' "$uid" >"$b/id"
   printf '#!/bin/bash\necho "apt-get $*" >>%s\n' "$raiz/chamadas" >"$b/apt-get"
   [ "$comsudo" = 1 ] && printf '#!/bin/bash\necho "sudo $*" >>%s\n' "$raiz/chamadas" >"$b/sudo"
   [ "$comsudo" = 2 ] && printf '#!/bin/bash\necho "sudo: a password is required" >&2\nexit 1\n' >"$b/sudo"
-  chmod +x "$b"/* && touch "$raiz/chamadas"
+  # grep is linked in after: chmod would follow the link to the system's own program.
+  chmod +x "$b"/* && ln -s "$(command -v grep)" "$b/grep" && touch "$raiz/chamadas"
   obtido=0 && PATH="$b" /bin/bash "$1" >"$raiz/saida" 2>"$raiz/erro" || obtido=$?
   ok=1
   [ "$obtido" = "$status" ] || ok=0

@@ -1,6 +1,6 @@
 // Outside libraries loaded by their Windows name: "Leitura.dll" is libleitura.so, looked up
 // first in the folder of libtarvo.so (or of the program that carries this code), then on the
-// normal search path.
+// normal search path, or only in the folder $TARVO_LIBDIR instead when that is set.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// Serial ports over termios. A port opened here is held exclusively (flock and TIOCEXCL),
-// as a Windows COM port is, and every wait is a poll() on the monotonic clock.
+// Serial ports over termios. A port opened here is held exclusively (its lock file, flock and
+// TIOCEXCL), as a Windows COM port is, and every wait is a poll() on the monotonic clock.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/bloqueio.h"
 
 namespace plataforma {
 
@@ -29,7 +31,10 @@ class PortaSerial {
     PortaSerial(const PortaSerial&) = delete;
     PortaSerial& operator=(const PortaSerial&) = delete;
 
-    // Opens the device behind a Windows port name, exclusively, existing devices only.
+    // Opens the device behind a Windows port name, exclusively, existing devices only. A port
+    // whose lock file a running process holds is taken (Ocupada); otherwise this port makes
+    // the device's lock file and removes it at Fecha. Where none can be made (a lock folder
+    // this user may not write), the port opens all the same: ErroDoBloqueio() says why.
     bool Abre(const std::string& nome);
     bool Aberta() const { return fd_ >= 0; }
     // Why the last Abre failed (Nenhum after one that worked).
@@ -40,6 +45,12 @@ class PortaSerial {
     // True when the last Abre failed because the device refuses this user (its mode or
     // group), not because it is missing or held by another program.
     bool SemPermissao() const { return motivo_ == Motivo::SemPermissao; }
+    // The lock file of the device of the last Abre (empty when no lock file names it), the
+    // process holding it when that Abre failed for it (0 otherwise), and the system's error
+    // number when the port was opened without a lock file of its own (0 otherwise).
+    const std::string& ArquivoDeBloqueio() const { return bloqueio_.Arquivo(); }
+    long DonoDoBloqueio() const { return motivo_ == Motivo::Ocupada ? bloqueio_.Dono() : 0; }
+    int ErroDoBloqueio() const { return fd_ >= 0 ? bloqueio_.Erro() : 0; }
     void Fecha();
 
     // Raw 8-bit line with the given speed, parity, framing and flow control; DTR raised.
@@ -75,6 +86,8 @@ class PortaSerial {
     int fd_ = -1;
     Motivo motivo_ = Motivo::Nenhum;
     int erro_ = 0;
+    BloqueioUucp bloqueio_;
+    long abridor_ = 0;  // the process that opened fd_
 };
 
 // Serial ports of this machine as the console lists them: name "COMn", friendly name (the
