@@ -504,16 +504,18 @@ class Conversor {
         std::int64_t produto = 0;
         if (q < 0 || preco < 0 || __builtin_mul_overflow(q, preco, &produto)) throw kErroBinarioInvalido;
         std::int64_t cortado = produto / 10000;
-        bool cancelado = Int(F(r, 13)) != 0 && !cupomCancelado;
+        // The items of a cancelled receipt are not cancelled one by one ("N"), but an item the
+        // printer had cancelled before keeps the quantity and value it recorded as cancelled.
+        const bool cancelado = Int(F(r, 13)) != 0;
         // The printer cancels the item's net value: its own discount and surcharge included.
         const std::int64_t liquido = valor - Int(F(r, 10)) + Int(F(r, 11));
         std::string descricao = Trim(F(r, 3)).empty() ? "ERRO DESCRICAO" : F(r, 3);
         s_.Linha(5, "E15" + cabecaUsuario_ + coo + N(ccf, 6) + N(F(r, 1), 3) + X(F(r, 2), 14) +
                         X(descricao, 100) + N(q, 7) + X(F(r, 5), 3) + N(preco / divisor, 8) + N(F(r, 10), 8) +
-                        N(F(r, 11), 8) + N(liquido, 14) + X(codigo, 7) + (cancelado ? "S" : "N") +
-                        N(cancelado ? q : 0, 7) + N(cancelado ? liquido : 0, 13) +
-                        N(AcrescimoCancelado(Int(F(r, 1))), 13) + (valor == cortado ? "T" : "A") + "3" +
-                        N(casas, 1));
+                        N(F(r, 11), 8) + N(liquido, 14) + X(codigo, 7) +
+                        (cancelado && !cupomCancelado ? "S" : "N") + N(cancelado ? q : 0, 7) +
+                        N(cancelado ? liquido : 0, 13) + N(AcrescimoCancelado(Int(F(r, 1))), 13) +
+                        (valor == cortado ? "T" : "A") + "3" + N(casas, 1));
     }
 
     // E17 and E18 from the totals the reduction printed, and its non-fiscal total.
