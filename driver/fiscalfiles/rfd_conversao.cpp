@@ -18,6 +18,7 @@
 #include "driver/fiscalfiles/leituras_fiscais.h"
 #include "driver/fiscalfiles/registros_ato.h"
 #include "driver/fiscalfiles/rfd_texto.h"
+#include "driver/protocols/parametros/captura.h"
 #include "platform/arquivo.h"
 #include "platform/ini.h"
 #include "platform/pastas.h"
@@ -293,7 +294,8 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
             if (int r = leituras.LeInteiro("COOReducao[" + std::to_string(n - 1) + "]", base); r != 1)
                 return r;
         e.primeiroCoo = std::to_string(ParaInteiro(base, 0) + 1);
-        if (int r = leituras.FitaDetalhe(e.primeiroCoo, ultimo, Rfdtemp("DETORG.TXT"), detalhe); r != 1)
+        if (int r = leituras.FitaDetalhe(e.primeiroCoo, ultimo, Rfdtemp("DETORG.TXT"), detalhe, e.detalhe);
+            r != 1)
             return r;
         for (std::size_t i = 0; i < 16; ++i) {
             const std::string ii = PreencheZerosEsquerda(std::to_string(i), 2);
@@ -309,7 +311,12 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
         CopiaArquivo(detalhe, Rfdtemp(NomeNaPasta("DET_" + reducao + ".TXT")), false);
         e.permiteIss = leituras.PermiteIss();
     }
-    e.detalhe = LinhasArquivo(detalhe);
+    if (estado.ArmazenamentoRFD || config.Debugger) {
+        // A text the capture conversion made: the letters its table left in code page 850
+        // are written in Windows-1252 too, as the printer's download gives them.
+        e.detalhe = LinhasArquivo(detalhe);
+        for (std::string& linha : e.detalhe) linha = CompletaLetras(std::move(linha));
+    }
 
     // The head of the text says whether the day counts and whether its user is there: outside
     // the search period nothing more is asked of the printer, and the X reading that gives the

@@ -47,13 +47,13 @@ const RotuloTotalizador kTotalizadores[] = {
     {"F1=", "F1"},
     {"ISENTO ICMS:", "I1"},
     {"I1=", "I1"},
-    {"N\xC3O INCID\xD2NCIA ICMS:", "N1"},
+    {"N\xC3O INCID\xCANCIA ICMS:", "N1"},
     {"N1=", "N1"},
     {"SUBSTITUI\xC7\xC3O TRIBUT\xC1RIA ISSQN:", "FS1"},
     {"FS1=", "FS1"},
     {"ISENTO ISSQN:", "IS1"},
     {"IS1=", "IS1"},
-    {"N\xC3O INCID\xD2NCIA ISSQN:", "NS1"},
+    {"N\xC3O INCID\xCANCIA ISSQN:", "NS1"},
     {"NS1=", "NS1"},
     {"CANCELAMENTO ICMS:", "Can-T"},
     {"DESCONTO ICMS:", "DT"},
@@ -646,7 +646,7 @@ void ConversorDetalhe::LinhaCupom(const std::string& linha) {
     if (ComecaCom(linha, "cancelamento item:"))
         return CancelaItem(TrechoLinha(linha, 1, 3), SomenteNumeros(TrechoLinha(linha, 1, 10)),
                            DigitosFinais(linha, 15));
-    if (ComecaCom(linha, "canc. acr\x82sc./desc. item:")) return CancelaAjusteItem(TrechoLinha(linha, 26, 3));
+    if (ComecaCom(linha, "canc. acr\xE9sc./desc. item:")) return CancelaAjusteItem(TrechoLinha(linha, 26, 3));
     if (ComecaCom(linha, "cancelamento ajuste subtotal")) {
         // The printer takes the subtotal's discount or increase back: the receipt is as if it
         // had none, until a new one is printed. An increase taken back ("-" amount) is recorded
@@ -663,12 +663,12 @@ void ConversorDetalhe::LinhaCupom(const std::string& linha) {
     }
     if (ComecaCom(linha, "desconto item"))
         return AjustaItem(TrechoLinha(linha, 15, 3), true, DigitosFinais(linha, 15));
-    if (ComecaCom(linha, "acr\x82scimo item"))
+    if (ComecaCom(linha, "acr\xE9scimo item"))
         return AjustaItem(TrechoLinha(linha, 16, 3), false, DigitosFinais(linha, 15));
     if (ComecaCom(linha, "SUBTOTAL")) return cupom.Subtotal.Define(DigitosFinais(linha, 15));
     if (ComecaCom(linha, "DESCONTO"))
         return AjusteSubtotal(linha, cupom.DescontoSubtotal, cupom.TipoDesconto, cupom, "D");
-    if (ComecaCom(linha, "acr\x82scimo"))
+    if (ComecaCom(linha, "acr\xE9scimo"))
         return AjusteSubtotal(linha, cupom.AcrescimoSubtotal, cupom.TipoAcrescimo, cupom, "A");
     if (tipo_ == 3 && ComecaCom(linha, "VALOR DA OPERA") && Contem(linha, "CANCELADA")) {
         // A receipt cancelled while open prints no SUBTOTAL when it had no adjustment: its

@@ -268,9 +268,10 @@ class LeiturasDeTexto final : public LeiturasFiscais {
     int LeDataAtual(std::string& v) override { return Le("Data", v); }
     int LeHoraAtual(std::string& v) override { return Le("Hora", v); }
     bool PermiteIss() override { return pedidos.push_back("PermiteISS"), false; }
-    int FitaDetalhe(const std::string& de, const std::string& ate, const std::string&,
-                    const std::string& texto) override {
+    int FitaDetalhe(const std::string& de, const std::string& ate, const std::string&, const std::string& texto,
+                    std::vector<std::string>& linhas) override {
         pedidos.push_back("Fita " + de + "-" + ate);
+        linhas = fita;
         return Escreve(texto, fita);
     }
     int LeituraXTexto(const std::string& texto) override {

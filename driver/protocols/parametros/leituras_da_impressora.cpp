@@ -62,16 +62,18 @@ class LeiturasPorParametros final : public LeiturasFiscais {
                ComecaCom(Resposta().DadosResposta, "ValorInteiro=15");
     }
     int FitaDetalhe(const std::string& cooInicial, const std::string& cooFinal, const std::string& bruto,
-                    const std::string& texto) override {
+                    const std::string& texto, std::vector<std::string>& linhas) override {
         consultas::Sequencia vez;
         const int r = LeituraFitaDetalheTxt(bruto, "2", cooInicial, cooFinal, "");
-        if (r == 1) ConverteImpressao(bruto, FormatoConversao::Texto, texto);
+        if (r != 1) return r;
+        ConverteImpressao(bruto, FormatoConversao::Texto, texto);
+        linhas = LinhasDoTexto(ConverteTextoImpressao(LeArquivo(bruto), false, LetrasConversao::Todas).texto);
         return r;
     }
     int LeituraXTexto(const std::string& texto) override {
         consultas::Sequencia vez;
         const int r = EnviaComandoTxt("EmiteLeituraX", "Destino=\"S\"");
-        return r == 1 ? CapturaEConverte(texto) : r;
+        return r == 1 ? CapturaEConverte(texto, LetrasConversao::Todas) : r;
     }
     int LeituraMemoriaFiscalTexto(const std::string& reducaoInicial, const std::string& reducaoFinal,
                                   const std::string& texto, int& captura) override {

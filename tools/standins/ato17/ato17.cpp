@@ -4,6 +4,7 @@
 // README.md beside this file gives the entry, the codes and every line.
 #include <dirent.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <signal.h>
@@ -83,11 +84,40 @@ bool Starts(const std::string& l, const char* p) {
     return l.rfind(p, 0) == 0;
 }
 
-// One record of the memories: fields split by tabs, escapes undone.
+// The memories keep their texts in the printer's code page 850; the file is Windows-1252.
+// Each letter of code page 850 that Windows-1252 also has becomes that letter; every other
+// byte stays, so no field changes its width.
+class Letras {
+  public:
+    Letras() {
+        for (int b = 0; b < 256; ++b) t_[b] = static_cast<char>(b);
+        iconv_t cd = ::iconv_open("WINDOWS-1252", "CP850");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return;
+        for (int b = 0x80; b < 256; ++b) {
+            char de = static_cast<char>(b), para[4];
+            char *in = &de, *out = para;
+            std::size_t nin = 1, nout = sizeof para;
+            ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (::iconv(cd, &in, &nin, &out, &nout) == static_cast<std::size_t>(-1) || out - para != 1)
+                continue;
+            const auto l = static_cast<unsigned char>(para[0]);
+            // The letters of Windows-1252's upper half: À to ÿ but × and ÷, and the ordinals.
+            if ((l >= 0xC0 && l != 0xD7 && l != 0xF7) || l == 0xAA || l == 0xBA) t_[b] = para[0];
+        }
+        ::iconv_close(cd);
+    }
+    char operator()(char c) const { return t_[static_cast<unsigned char>(c)]; }
+
+  private:
+    char t_[256];
+};
+
+// One record of the memories: fields split by tabs, escapes undone, letters in Windows-1252.
 Campos Separa(const std::string& linha) {
+    static const Letras letras;
     Campos c(1);
     for (std::size_t i = 0; i < linha.size(); ++i) {
-        char ch = linha[i];
+        char ch = letras(linha[i]);
         if (ch == '\t') {
             c.emplace_back();
         } else if (ch == '\\' && i + 1 < linha.size()) {
@@ -419,12 +449,12 @@ class Conversor {
             const std::string ultima = branco == std::string::npos ? t : t.substr(branco + 1);
             if (!ultima.empty() && ultima[0] == '-') {
                 if (Starts(l, "cancelamento ajuste subtotal")) acrescimoCancelado += Int(Digitos(ultima));
-                if (Starts(l, "canc. acr\x82sc./desc. item:"))
+                if (Starts(l, "canc. acr\xE9sc./desc. item:"))
                     acrescimosCancelados_[Int(Col(l, 26, 3))] = Int(Digitos(ultima));
             }
             canceladoAberto |= t == "CANCELAMENTO";
             if (Starts(l, "DESCONTO")) percentualDesconto = Percentual(l);
-            if (Starts(l, "acr\x82scimo ") && !Starts(l, "acr\x82scimo item"))
+            if (Starts(l, "acr\xE9scimo ") && !Starts(l, "acr\xE9scimo item"))
                 percentualAcrescimo = Percentual(l);
             if (Starts(t, "COO DO CUPOM CANCELADO:")) cooCancelado = Digitos(t);
         }
@@ -526,8 +556,7 @@ class Conversor {
             if (l.find("TOTAL OPERA") != std::string::npos && l.find("FISCAIS:") != std::string::npos)
                 opnf_[crz] = Int(Digitos(Col(l, 30, 40)));
             if (!p_.mfd) continue;
-            if (l.find("TOTALIZADORES N\xC7O FISCAIS") != std::string::npos ||
-                l.find("TOTALIZADORES N\xC3O FISCAIS") != std::string::npos) {
+            if (l.find("TOTALIZADORES N\xC3O FISCAIS") != std::string::npos) {
                 secao = NaoFiscais;
             } else if (l.find("MEIOS DE PAGAMENTO") != std::string::npos) {
                 secao = Meios;
