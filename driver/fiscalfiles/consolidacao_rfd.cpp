@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <vector>
 
 #include "driver/core/estado.h"
 #include "driver/core/formatadores.h"
+#include "driver/core/registro.h"
 #include "driver/fiscalfiles/leiaute_ato.h"
 #include "driver/fiscalfiles/sintegra.h"
 #include "platform/pastas.h"
@@ -64,6 +67,19 @@ class SaidaDocumento {
         sintegra_ += ChaveSintegra(grupo, data, tipo) + linha + "\r\n";
     }
     void Grava() const {
+        if (ConversaoEmMemoria* c = ConversaoEmMemoria::Atual()) {
+            for (const Arquivo& a : arquivos_) {
+                ConversaoEmMemoria::ArquivoDia& dia = c->dias[a.nome];
+                if (a.substitui) {
+                    dia.texto = a.texto;
+                    dia.substituido = true;
+                } else {
+                    dia.texto += a.texto;
+                }
+            }
+            c->sint += sintegra_;
+            return;
+        }
         for (const Arquivo& a : arquivos_) {
             bool ok = a.substitui ? GravaArquivo(a.nome, a.texto) : AnexaTextoArquivo(a.nome, a.texto);
             if (!ok) throw ErroArquivoFiscal::AoGravar(a.nome);
@@ -87,11 +103,56 @@ class SaidaDocumento {
 }  // namespace
 
 std::string ArquivoDiaRFD(const std::string& coo) {
-    return DiretorioTemporarioRFD() + "RFD" + CampoN(coo, 6) + ExtensaoRFDData(Registros().DataMovimento);
+    return PastaRegistrosRFD() + "RFD" + CampoN(coo, 6) + ExtensaoRFDData(Registros().DataMovimento);
 }
 
 std::string ArquivoSintTxt() {
-    return DiretorioTemporarioRFD() + "SINT.TXT";
+    return PastaRegistrosRFD() + "SINT.TXT";
+}
+
+std::vector<std::string> ConsolidaDiasRFD(const std::string& extensao) {
+    const std::string pasta = PastaRegistrosRFD();
+    // The day files are the folder's (those a run killed before its consolidation left too)
+    // and, in a conversion in memory, those of its documents, taken in the order of their names.
+    std::map<std::string, std::string> dias;
+    std::vector<std::string> noDisco;
+    std::error_code ec;
+    for (const auto& entrada : std::filesystem::directory_iterator(pasta, ec)) {
+        const std::string nome = entrada.path().filename().string();
+        if (ComecaCom(nome, "RFD") && nome.size() > extensao.size() &&
+            nome.compare(nome.size() - extensao.size(), extensao.size(), extensao) == 0)
+            noDisco.push_back(pasta + nome);
+    }
+    ConversaoEmMemoria* c = ConversaoEmMemoria::Atual();
+    for (const std::string& nome : noDisco) {
+        bool substituido = false;
+        if (c)
+            if (auto m = c->dias.find(nome); m != c->dias.end()) substituido = m->second.substituido;
+        if (!substituido) dias[nome] = LeArquivo(nome);
+    }
+    if (c)
+        for (auto& [nome, dia] : c->dias) {
+            if (nome.size() < extensao.size() ||
+                nome.compare(nome.size() - extensao.size(), extensao.size(), extensao) != 0)
+                continue;
+            dias[nome] += dia.texto;
+        }
+    std::vector<std::string> linhas;
+    for (const auto& [nome, texto] : dias) {
+        GravaLog("***(CMD1A):Lendo " + nome + " ***");
+        for (std::string& l : LinhasDoTexto(texto)) linhas.push_back(std::move(l));
+    }
+    for (const std::string& nome : noDisco) ApagaArquivo(nome);
+    if (c) std::erase_if(c->dias, [&](const auto& d) { return dias.count(d.first) > 0; });
+    return linhas;
+}
+
+void GravaSintPendente() {
+    ConversaoEmMemoria* c = ConversaoEmMemoria::Atual();
+    if (!c || c->sint.empty()) return;
+    const std::string sint = ArquivoSintTxt();
+    if (!AnexaTextoArquivo(sint, c->sint)) throw ErroArquivoFiscal::AoGravar(sint);
+    c->sint.clear();
 }
 
 std::string ChaveSintegra(const std::string& grupo, const std::string& data, const std::string& tipo) {
@@ -227,26 +288,39 @@ void GeraArquivosRFDSintegra() {
 }
 
 void MarcaCupomCancelado(const std::string& coo) {
-    // Rewrites the lines of a file through `muda`; nothing when the file is missing.
-    auto reescreve = [](const std::string& nome, const auto& muda) {
-        if (!plataforma::ExisteArquivo(nome)) return;
-        std::string texto;
+    // Rewrites the lines of a text through `muda`: whether one changed.
+    auto muda = [](std::string& texto, const auto& linhaMuda) {
+        std::string novo;
         bool mudou = false;
-        for (std::string linha : LinhasDoTexto(LeArquivo(nome))) {
-            mudou |= muda(linha);
-            texto += linha + "\r\n";
+        for (std::string linha : LinhasDoTexto(texto)) {
+            mudou |= linhaMuda(linha);
+            novo += linha + "\r\n";
         }
-        if (mudou && !GravaArquivo(nome, texto)) throw ErroArquivoFiscal::AoGravar(nome);
+        if (mudou) texto = std::move(novo);
+        return mudou;
+    };
+    // A file's lines, or those a conversion in memory holds for it (its own lines of the
+    // receipt are there); the file when the memory has none to change.
+    ConversaoEmMemoria* c = ConversaoEmMemoria::Atual();
+    auto reescreve = [&](const std::string& nome, std::string* memoria, const auto& linhaMuda) {
+        if (memoria && muda(*memoria, linhaMuda)) return;
+        if (!plataforma::ExisteArquivo(nome)) return;
+        std::string texto = LeArquivo(nome);
+        if (muda(texto, linhaMuda) && !GravaArquivo(nome, texto)) throw ErroArquivoFiscal::AoGravar(nome);
     };
     const std::string cooN = CampoN(coo, 6);
-    reescreve(ArquivoDiaRFD(coo), [&](std::string& linha) {
+    const std::string dia = ArquivoDiaRFD(coo);
+    std::string* diaNaMemoria = nullptr;
+    if (c)
+        if (auto d = c->dias.find(dia); d != c->dias.end()) diaNaMemoria = &d->second.texto;
+    reescreve(dia, diaNaMemoria, [&](std::string& linha) {
         // E14: cancel indicator at column 123.
         if (TipoLinha(linha) != 14 || linha.size() < 123 || linha.compare(52, 6, cooN) != 0) return false;
         linha[122] = 'S';
         return true;
     });
     if (!Estado().GeraSintegraAtivo) return;
-    reescreve(ArquivoSintTxt(), [&](std::string& linha) {
+    reescreve(ArquivoSintTxt(), c ? &c->sint : nullptr, [&](std::string& linha) {
         // A keyed 60I (key 20 characters): COO at column 34 of the record, base at 83, tax code
         // at 95 and tax at 99.
         constexpr std::size_t kChave = 20;

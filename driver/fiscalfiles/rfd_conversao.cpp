@@ -14,6 +14,7 @@
 #include "driver/core/exclusao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
+#include "driver/fiscalfiles/consolidacao_rfd.h"
 #include "driver/fiscalfiles/leiaute_ato.h"
 #include "driver/fiscalfiles/leituras_fiscais.h"
 #include "driver/fiscalfiles/registros_ato.h"
@@ -51,19 +52,15 @@ std::string HoraAtual() {
     return texto;
 }
 
-void Anexa(const std::string& arquivo, const std::string& linha) {
-    if (!GravaLinhaArquivo(arquivo, linha)) throw ErroArquivoFiscal::AoGravar(arquivo);
-}
-
 }  // namespace
 
-void LinhasMemoriaFiscal(const std::vector<std::string>& linhas, const std::string& rfdDat) {
+void LinhasMemoriaFiscal(const std::vector<std::string>& linhas, std::vector<std::string>& saida) {
     RegistroE02& e02 = Registros().E02;
     auto grava = [&](LeiauteLinha leiaute, std::vector<std::string> proprios) {
         std::vector<std::string> valores = {"", e02.NumeroSerie.Texto(), e02.MFAdicional.Texto(),
                                             e02.Modelo.Texto()};
         valores.insert(valores.end(), proprios.begin(), proprios.end());
-        Anexa(rfdDat, MontaLinha(leiaute, valores));
+        saida.push_back(MontaLinha(leiaute, valores));
     };
     auto data = [](const std::string& texto) { return DataParaAAAAMMDD(SomenteNumeros(texto)); };
     enum class Secao { Nenhuma, Usuarios, Codificacao, Software, Reinicio, Fita } secao = Secao::Nenhuma;
@@ -76,7 +73,7 @@ void LinhasMemoriaFiscal(const std::vector<std::string>& linhas, const std::stri
         } else if (Contem(linha,
                           "REDU\xC7\xD5"
                           "ES DI\xC1RIAS")) {
-            Anexa(rfdDat, MontaLinhaE02(e02));
+            saida.push_back(MontaLinhaE02(e02));
             secao = Secao::Nenhuma;
         } else if (Contem(linha, "USU\xC1RIOS")) {
             secao = Secao::Usuarios;
@@ -270,6 +267,9 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
     e.pastaRfd = config.PathRFD;
     captura = 1;
     CriaDiretorioTemporarioRFD();
+    // In a run of reductions the answers that are not a reduction's are read once.
+    PeriodoSintegra& corrida = PeriodoBuscaSintegra();
+    const bool emCorrida = !corrida.inicio.empty();
 
     // The reduction's rate table, first COO and text.
     const std::string detalhe = Rfdtemp("DETALHE.TXT");
@@ -288,16 +288,25 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
     } else {
         std::string ultimo, base = "0";
         if (int r = leituras.LeInteiro("COOReducao[" + reducao + "]", ultimo); r != 1) return r;
+        const int n = ParaInteiro(reducao, 0);
+        if (emCorrida) corrida.cooReducao[n] = ultimo;
         // The first reduction starts at COO 1: the day's first document may be a sale, and
         // starting at 2 would leave it out of the file.
-        if (int n = ParaInteiro(reducao, 0); n > 1)
-            if (int r = leituras.LeInteiro("COOReducao[" + std::to_string(n - 1) + "]", base); r != 1)
+        if (n > 1) {
+            if (auto anterior = corrida.cooReducao.find(n - 1);
+                emCorrida && anterior != corrida.cooReducao.end())
+                base = anterior->second;
+            else if (int r = leituras.LeInteiro("COOReducao[" + std::to_string(n - 1) + "]", base); r != 1)
                 return r;
+        }
         e.primeiroCoo = std::to_string(ParaInteiro(base, 0) + 1);
         if (int r = leituras.FitaDetalhe(e.primeiroCoo, ultimo, Rfdtemp("DETORG.TXT"), detalhe, e.detalhe);
             r != 1)
             return r;
+        // Only the rates the text names are asked: the others would not reach the file.
+        const std::array<bool, 16> usadas = AliquotasDoTexto(e.detalhe);
         for (std::size_t i = 0; i < 16; ++i) {
+            if (!usadas[i]) continue;
             const std::string ii = PreencheZerosEsquerda(std::to_string(i), 2);
             std::string indicador, valor;
             if (int r = leituras.LeIndicador("Aliquota" + ii + "ICMSReducao[" + reducao + "]", indicador);
@@ -309,7 +318,12 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
                 (indicador == "11" ? "T" : "S") + ParteDireita(PreencheZerosEsquerda(valor, 4), 4);
         }
         CopiaArquivo(detalhe, Rfdtemp(NomeNaPasta("DET_" + reducao + ".TXT")), false);
-        e.permiteIss = leituras.PermiteIss();
+        if (!emCorrida || !corrida.permiteIss) {
+            e.permiteIss = leituras.PermiteIss();
+            if (emCorrida) corrida.permiteIss = e.permiteIss;
+        } else {
+            e.permiteIss = *corrida.permiteIss;
+        }
     }
     if (estado.ArmazenamentoRFD || config.Debugger) {
         // A text the capture conversion made: the letters its table left in code page 850
@@ -327,10 +341,16 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
         ConversorDetalhe conversor(id, e.armazenamento);
         if (ForaDoPeriodo(conversor.LeCabecalho(e.detalhe).DataMovimento)) return 1;
         const RegistroE02& e02 = Registros().E02;
-        if (e02.NomeUsuario.Texto().empty() || e02.Endereco.Texto().empty()) {
+        if ((e02.NomeUsuario.Texto().empty() || e02.Endereco.Texto().empty()) && emCorrida &&
+            corrida.leituraX) {
+            e.leituraX = *corrida.leituraX;
+        } else if (e02.NomeUsuario.Texto().empty() || e02.Endereco.Texto().empty()) {
             const std::string impressao = plataforma::ArquivoNaPasta(config.Path, "IMPRESSAO.TXT");
             ApagaArquivo(impressao);
-            if (leituras.LeituraXTexto(impressao) == 1) e.leituraX = LinhasArquivo(impressao);
+            if (leituras.LeituraXTexto(impressao) == 1) {
+                e.leituraX = LinhasArquivo(impressao);
+                if (emCorrida) corrida.leituraX = e.leituraX;
+            }
             ApagaArquivo(impressao);
         }
     }
@@ -346,9 +366,14 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
     leituras.DataHoraSoftwareBasico(e.memoriaFiscal, e.dataSoftwareBasico, e.horaSoftwareBasico);
     if (estado.FlagTDM && !config.Debugger) {
         GravaLog("***(CMD3)  Gerando E11 ***");
-        int r = estado.ArmazenamentoRFD ? LeRegistroE11(e.contadores, reducao)
-                                        : MontaContadoresEcf(leituras, e.contadores);
-        if (r != 1) return r;
+        if (!estado.ArmazenamentoRFD && emCorrida && corrida.contadores) {
+            e.contadores = *corrida.contadores;
+        } else {
+            int r = estado.ArmazenamentoRFD ? LeRegistroE11(e.contadores, reducao)
+                                            : MontaContadoresEcf(leituras, e.contadores);
+            if (r != 1) return r;
+            if (!estado.ArmazenamentoRFD && emCorrida) corrida.contadores = e.contadores;
+        }
     }
     return 1;
 }
@@ -357,7 +382,8 @@ int ConverteRfd(const EntradaRfd& e) {
     Registros() = {};
     IdentificacaoEcfRfd id;
     id.CodigoFabricante = kFabricantePadrao;
-    CriaDiretorioTemporarioRFD();
+    // The documents' records, day files and SINTEGRA lines stay in memory until the file is made.
+    ConversaoEmMemoria memoria;
 
     // Stage 1: the head of the text.
     ConversorDetalhe conversor(id, e.armazenamento);
@@ -398,45 +424,32 @@ int ConverteRfd(const EntradaRfd& e) {
     // Stage 2: the documents.
     conversor.LeDocumentos(e.detalhe, e.aliquotas, e.permiteIss, primeiroCoo);
     FechaRegistrosTemporarios();
+    GravaSintPendente();
 
-    // Stage 3: the day files of the documents into RFD.DAT.
+    // Stage 3: the day files of the documents, the lines of RFD.DAT (kept in memory: a RFD.DAT
+    // a killed run left goes).
     const std::string extensao = ExtensaoRFDData(r.DataMovimento);
-    const std::string rfdDat = Rfdtemp("RFD.DAT");
     GravaLog("***(CMD1)  Consolidando RFD.DAT ***" + Rfdtemp("RFD*" + extensao));
-    ApagaArquivo(rfdDat);
-    if (!GravaArquivo(rfdDat, "")) throw ErroArquivoFiscal::AoGravar(rfdDat);
-    std::vector<std::string> dias;
-    std::error_code ec;
-    for (const auto& entrada : fs::directory_iterator(DiretorioTemporarioRFD(), ec)) {
-        std::string nome = entrada.path().filename().string();
-        if (ComecaCom(nome, "RFD") && nome.size() > extensao.size() &&
-            nome.compare(nome.size() - extensao.size(), extensao.size(), extensao) == 0)
-            dias.push_back(nome);
-    }
-    std::sort(dias.begin(), dias.end());
-    for (const std::string& nome : dias) {
-        GravaLog("***(CMD1A):Lendo " + Rfdtemp(nome) + " ***");
-        if (!AnexaTextoArquivo(rfdDat, LeArquivo(Rfdtemp(nome)))) throw ErroArquivoFiscal::AoGravar(rfdDat);
-        ApagaArquivo(Rfdtemp(nome));
-    }
+    ApagaArquivo(Rfdtemp("RFD.DAT"));
+    std::vector<std::string> linhas = ConsolidaDiasRFD(extensao);
     GravaLog("***(CMD2)  FIM PROCESSAMENTO LEITURA DE MFD ***");
 
     // Stage 4: the counters, the fiscal memory, E00 and E01.
     CabecalhoECF identidade = conversor.Cabecalho();
     if (!e.contadores.empty())
-        Anexa(rfdDat, "E11" + PreencheEspacosDireita(identidade.NumeroSerie.Texto(), 20) +
-                          PreencheEspacosDireita(identidade.MFAdicional.Texto(), 1) +
-                          PreencheEspacosDireita(identidade.Modelo.Texto(), 20) + e.contadores);
+        linhas.push_back("E11" + PreencheEspacosDireita(identidade.NumeroSerie.Texto(), 20) +
+                         PreencheEspacosDireita(identidade.MFAdicional.Texto(), 1) +
+                         PreencheEspacosDireita(identidade.Modelo.Texto(), 20) + e.contadores);
     r.E02.NumeroSerie = identidade.NumeroSerie;
     r.E02.MFAdicional = identidade.MFAdicional;
     r.E02.Modelo = identidade.Modelo;
-    LinhasMemoriaFiscal(LinhasDoTexto(e.memoriaFiscal), rfdDat);
+    LinhasMemoriaFiscal(LinhasDoTexto(e.memoriaFiscal), linhas);
     const std::string& sbData = e.dataSoftwareBasico;
     if (sbData.size() >= 4)
         r.E01.DataInstalacaoSB.Define("20" + sbData.substr(4, 2) + sbData.substr(2, 2) + sbData.substr(0, 2));
     if (!e.horaSoftwareBasico.empty()) r.E01.HoraInstalacaoSB.Define(e.horaSoftwareBasico);
-    Anexa(rfdDat, LinhaE00(identidade, id));
-    Anexa(rfdDat, LinhaE01(identidade, id, e.reducao, e.tdm));
+    linhas.push_back(LinhaE00(identidade, id));
+    linhas.push_back(LinhaE01(identidade, id, e.reducao, e.tdm));
 
     // Stage 5: sorted into the output, copied to the RFD folder.
     GravaLog("***(CMD4)  Antes Ordenacao ***");
@@ -451,13 +464,12 @@ int ConverteRfd(const EntradaRfd& e) {
     saida = NomeNaPasta(saida);
     const std::string arquivoSaida = Rfdtemp(saida);
     std::vector<std::string> ordenadas =
-        OrdenaLinhasRfd(LinhasArquivo(rfdDat), LinhasArquivo(arquivoSaida), e.tdm);
+        OrdenaLinhasRfd(std::move(linhas), LinhasArquivo(arquivoSaida), e.tdm);
     {
         plataforma::SaidaSegura f(arquivoSaida);
         for (const std::string& linha : ordenadas) f.Escreve(linha + "\r\n");
         if (!f.Conclui()) throw ErroArquivoFiscal::AoGravar(arquivoSaida);
     }
-    ApagaArquivo(rfdDat);
     // The RFD folder never holds half a file, and an earlier one stays until this one is whole.
     if (!plataforma::CopiaArquivoSeguro(arquivoSaida, e.pastaRfd + saida)) {
         DefineErro(Falha::CopiaRfd, e.pastaRfd + saida);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,14 @@ class LeiturasFiscais;
 struct PeriodoSintegra {
     std::string inicio, fim;
     int arquivos = 0;  // RFD files written into PathRFD during the run
+    // What a run of reductions reads of the printer once, however many it converts: the answers
+    // that are the printer's now and not a reduction's (the X reading of the user, the ISSQN
+    // discount parameter, the counters), and the COO each reduction read closed with, which is
+    // the next one's first COO less one.
+    std::optional<std::vector<std::string>> leituraX{};
+    std::optional<bool> permiteIss{};
+    std::optional<std::string> contadores{};
+    std::map<int, std::string> cooReducao{};
 };
 PeriodoSintegra& PeriodoBuscaSintegra();
 
@@ -65,11 +75,11 @@ int LeRegistroE11(std::string& linha, const std::string& reducao);
 // result, else 1.
 int MontaContadoresEcf(LeiturasFiscais& leituras, std::string& texto);
 
-// The lines that a fiscal-memory reading's text gives, appended to `arquivo`: E02 of the user
+// The lines that a fiscal-memory reading's text gives, appended to `saida`: E02 of the user
 // (at the list of reductions) and E05 to E10 (GT codification, currency, basic software,
 // detail-tape device, restarts, detail tapes printed). The E02 record in memory must carry the
 // printer's serial, letter and model.
-void LinhasMemoriaFiscal(const std::vector<std::string>& linhas, const std::string& arquivo);
+void LinhasMemoriaFiscal(const std::vector<std::string>& linhas, std::vector<std::string>& saida);
 
 // The output's lines in order: the new lines and the older output's lines above type 11 that
 // have no equal new line, sorted ignoring case; with `tdm` clear only E00 .. E02 and E12 and

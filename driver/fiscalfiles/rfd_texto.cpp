@@ -173,6 +173,22 @@ bool UsuarioDoTexto(const std::vector<std::string>& linhas, std::string& nome, s
     return true;
 }
 
+std::array<bool, 16> AliquotasDoTexto(const std::vector<std::string>& linhas) {
+    std::array<bool, 16> usadas{};
+    for (const std::string& linha : linhas) {
+        if (linha.size() >= 7 && linha[6] == '%' && (linha[0] == 'T' || linha[0] == 'S')) usadas[0] = true;
+        for (std::size_t i = 0; i + 3 <= linha.size(); ++i) {
+            if ((linha[i] != 'T' && linha[i] != 'S') || (i > 0 && linha[i - 1] != ' ') ||
+                (i + 3 < linha.size() && linha[i + 3] != ' ') || !Digito(linha[i + 1]) ||
+                !Digito(linha[i + 2]))
+                continue;
+            const int slot = (linha[i + 1] - '0') * 10 + (linha[i + 2] - '0');
+            if (slot < 16) usadas[static_cast<std::size_t>(slot)] = true;
+        }
+    }
+    return usadas;
+}
+
 std::string FaltaNoTextoReducao(const std::vector<std::string>& linhas, const std::string& reducao) {
     const int pedida = ParaInteiro(Apara(reducao), -1);
     bool emReducao = false, contadorCerto = false, achada = false;

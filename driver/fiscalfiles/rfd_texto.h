@@ -55,6 +55,11 @@ std::string IncrementaTresDigitos(const std::string& texto);
 // non-empty lines before the first that begins with "CNPJ:" or ten "-". False when none.
 bool UsuarioDoTexto(const std::vector<std::string>& linhas, std::string& nome, std::string& endereco);
 
+// The slots of the rate table a reduction's text needs: those its items' tax words name ("T01",
+// "S03", any word of a T or an S and two digits), and slot 0 when the reduction numbers its rate
+// lines by position (the table's entry 0 says whether the numbering starts at 0 or 1).
+std::array<bool, 16> AliquotasDoTexto(const std::vector<std::string>& linhas);
+
 // What is wrong with the detail-tape text of reduction `reducao` before anything is made from
 // it; empty when nothing is. The reduction must be there whole (its counter line and its foot),
 // and every foot of the text must carry the same valid serial number: a text cut inside the
