@@ -2,8 +2,10 @@
 // printer on a pseudo-terminal: the text way (`RFD_ConvertedaMFDData`: each reduction's detail
 // tape downloaded as printed text and converted) against the memory-dump way
 // (`Tarvo_GeraRFDBinario`: the memories read by libleitura.so into a dump, converted by
-// libato17.so), for a month and for ten months of receipts; then the last days of the period
-// one reduction at a time each way (`RFD_ConvertedaMFD`, as a Z reduction makes it).
+// libato17.so), for a month and for ten months of receipts, beside the period's detail tape
+// downloaded as text in one capture (`Tarvo_DownloadMFD`, what the text way cannot go below);
+// then the last days of the period one reduction at a time each way (`RFD_ConvertedaMFD`, as a
+// Z reduction makes it).
 //
 //   bench_periodo [--rodadas R] [--recibos N] [--strace] [--serve] [months ...]   (1 and 10 by default)
 //
@@ -121,6 +123,10 @@ int Roda(const std::string& modo, const std::string& de, const std::string& ate)
     } else if (modo == "--dump") {
         char nome[256] = {};
         r = reinterpret_cast<Binario*>(dlsym(h, "Tarvo_GeraRFDBinario"))(de.c_str(), ate.c_str(), 0, 0, nome);
+    } else if (modo == "--fita") {  // the period's detail tape in one download, not converted
+        using Download = int(const char*, const char*, const char*, const char*, const char*);
+        const std::string destino = std::string(std::getenv("TARVO_HOME")) + "fita.txt";
+        r = reinterpret_cast<Download*>(dlsym(h, "Tarvo_DownloadMFD"))(destino.c_str(), "0", "", "", "");
     } else {  // --reducoes: one reduction at a time, the way TARVO.INI chooses
         auto rfd = reinterpret_cast<Reducao*>(dlsym(h, "RFD_ConvertedaMFD"));
         r = 1;
@@ -223,7 +229,7 @@ std::string Faixa(const bancada::Faixa& f, const char* formato) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && (std::strcmp(argv[1], "--texto") == 0 || std::strcmp(argv[1], "--dump") == 0 ||
-                      std::strcmp(argv[1], "--reducoes") == 0))
+                      std::strcmp(argv[1], "--fita") == 0 || std::strcmp(argv[1], "--reducoes") == 0))
         return Roda(argv[1], argv[2], argv[3]);
     int rodadas = 3, recibos = 40;
     bool strace = false;
@@ -270,12 +276,14 @@ int main(int argc, char** argv) {
         }
 
         bancada::ContraReferencia periodo;
+        std::vector<double> fitas;
         for (int r = 0; r < rodadas; ++r) {
             p.Configura(false);
             p.Limpa(true);
             const double dump = Mede(argv[0], p, "--dump", de, ate);
             p.Limpa(false);
             periodo.Junta(Mede(argv[0], p, "--texto", de, ate), dump);
+            fitas.push_back(Mede(argv[0], p, "--fita", de, ate));
         }
         // The last days one reduction at a time, as each Z makes its file: the dump way keeps
         // its dump between reductions, as PathTDM does.
@@ -301,6 +309,10 @@ int main(int argc, char** argv) {
                     Faixa(bancada::FaixaPorSegundo(periodo.referencias, mb), "%.1f (%.1f-%.1f)").c_str());
         std::printf("  text / dump:       %s\n",
                     Faixa(bancada::FaixaDe(periodo.razoes), "%.2f (%.2f-%.2f)").c_str());
+        // What the text way cannot go below: the printer handing out its tape as printed text.
+        std::printf("  the tape downloaded as text alone, in one capture: %s s, %s MB/s\n",
+                    Faixa(bancada::FaixaDe(fitas), "%.2f (%.2f-%.2f)").c_str(),
+                    Faixa(bancada::FaixaPorSegundo(fitas, mb), "%.1f (%.1f-%.1f)").c_str());
         auto porZ = [&](std::vector<double> t) {
             for (double& s : t) s /= porReducao;
             return Faixa(bancada::FaixaDe(t), "%.3f (%.3f-%.3f)");

@@ -263,8 +263,9 @@ void GravaRegistroTemporario(int t, int n) {
     Bytes registro = RegistroDoTipo(t);
     if (!registro.tamanho) return CriaDiretorioTemporarioRFD();
     if (n < 0) throw ErroArquivoFiscal("Registro invalido em " + ArquivoRegistroTemporario(t));
-    NormalizaTipo(t);
     ArquivosAbertos::Aberto& a = Abertos().Abre(t, registro.tamanho);
+    // Fields defined in memory are clean already; one read from a file may not be.
+    if (!a.emMemoria) NormalizaTipo(t);
     auto indice = static_cast<std::size_t>(n);
     if (a.emMemoria) {
         // Records skipped over read as zeros, as in a file written anew.
@@ -320,7 +321,7 @@ int LeRegistroTemporario(int t, int n) {
     // Read aside first: a failed read leaves the in-memory record as it was.
     std::string lido = LeBytes(t, registro.tamanho, static_cast<std::size_t>(n), 1);
     std::copy(lido.begin(), lido.end(), static_cast<char*>(registro.dados));
-    NormalizaTipo(t);
+    if (Abertos().PastaEmMemoria().empty()) NormalizaTipo(t);  // records in memory were written clean
     return 1;
 }
 
@@ -329,10 +330,11 @@ int PercorreRegistrosTemporarios(int t, const std::function<void()>& cada) {
     auto n = static_cast<std::size_t>(ContaRegistrosTemporarios(t));
     if (!registro.tamanho || n == 0) return 0;
     std::string bytes = LeBytes(t, registro.tamanho, 0, n);
+    const bool emMemoria = !Abertos().PastaEmMemoria().empty();
     for (std::size_t i = 0; i < n; ++i) {
         std::copy_n(bytes.data() + i * registro.tamanho, registro.tamanho,
                     static_cast<char*>(registro.dados));
-        NormalizaTipo(t);
+        if (!emMemoria) NormalizaTipo(t);
         cada();
     }
     return static_cast<int>(n);

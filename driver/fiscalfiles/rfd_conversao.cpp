@@ -463,15 +463,12 @@ int ConverteRfd(const EntradaRfd& e) {
         saida = NomeArquivoRFD(id.CodigoFabricante, id.LetraModelo, serie) + extensao;
     saida = NomeNaPasta(saida);
     const std::string arquivoSaida = Rfdtemp(saida);
-    std::vector<std::string> ordenadas =
-        OrdenaLinhasRfd(std::move(linhas), LinhasArquivo(arquivoSaida), e.tdm);
-    {
-        plataforma::SaidaSegura f(arquivoSaida);
-        for (const std::string& linha : ordenadas) f.Escreve(linha + "\r\n");
-        if (!f.Conclui()) throw ErroArquivoFiscal::AoGravar(arquivoSaida);
-    }
+    std::string texto;
+    for (const std::string& linha : OrdenaLinhasRfd(std::move(linhas), LinhasArquivo(arquivoSaida), e.tdm))
+        texto += linha + "\r\n";
+    if (!plataforma::GravaArquivoSeguro(arquivoSaida, texto)) throw ErroArquivoFiscal::AoGravar(arquivoSaida);
     // The RFD folder never holds half a file, and an earlier one stays until this one is whole.
-    if (!plataforma::CopiaArquivoSeguro(arquivoSaida, e.pastaRfd + saida)) {
+    if (!plataforma::GravaArquivoSeguro(e.pastaRfd + saida, texto)) {
         DefineErro(Falha::CopiaRfd, e.pastaRfd + saida);
         GravaLog("***(CMD5)  FIM ***");
         return -8;
