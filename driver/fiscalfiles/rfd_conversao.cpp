@@ -129,9 +129,17 @@ void LinhasMemoriaFiscal(const std::vector<std::string>& linhas, std::vector<std
 
 namespace {
 
-std::string LinhaE00(const CabecalhoECF& cabecalho, const IdentificacaoEcfRfd& id) {
+// The keys of TARVO.INI [SoftwareHouse] that E00 takes.
+const char* const kChavesSoftwareHouse[] = {"COO",         "NumeroAplicativo", "CNPJ",   "IE",     "IM",
+                                            "RazaoSocial", "NomeAplicativo",   "Versao", "Linha1", "Linha2"};
+
+std::string LinhaE00(const CabecalhoECF& cabecalho, const IdentificacaoEcfRfd& id,
+                     const std::map<std::string, std::string>& softwareHouse) {
     RegistroE00 e00;
-    auto le = [](const char* chave) { return LeChaveIni("SoftwareHouse", chave, ""); };
+    auto le = [&](const char* chave) {
+        const auto v = softwareHouse.find(chave);
+        return v == softwareHouse.end() ? std::string() : v->second;
+    };
     e00.NumeroSerie = cabecalho.NumeroSerie;
     e00.MFAdicional = cabecalho.MFAdicional;
     e00.NumeroUsuario = cabecalho.NumeroUsuario;
@@ -270,6 +278,13 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
     // In a run of reductions the answers that are not a reduction's are read once.
     PeriodoSintegra& corrida = PeriodoBuscaSintegra();
     const bool emCorrida = !corrida.inicio.empty();
+    if (emCorrida && corrida.softwareHouse) {
+        e.softwareHouse = *corrida.softwareHouse;
+    } else {
+        for (const char* chave : kChavesSoftwareHouse)
+            e.softwareHouse[chave] = LeChaveIni("SoftwareHouse", chave, "");
+        if (emCorrida) corrida.softwareHouse = e.softwareHouse;
+    }
 
     // The reduction's rate table, first COO and text.
     const std::string detalhe = Rfdtemp("DETALHE.TXT");
@@ -448,7 +463,7 @@ int ConverteRfd(const EntradaRfd& e) {
     if (sbData.size() >= 4)
         r.E01.DataInstalacaoSB.Define("20" + sbData.substr(4, 2) + sbData.substr(2, 2) + sbData.substr(0, 2));
     if (!e.horaSoftwareBasico.empty()) r.E01.HoraInstalacaoSB.Define(e.horaSoftwareBasico);
-    linhas.push_back(LinhaE00(identidade, id));
+    linhas.push_back(LinhaE00(identidade, id, e.softwareHouse));
     linhas.push_back(LinhaE01(identidade, id, e.reducao, e.tdm));
 
     // Stage 5: sorted into the output, copied to the RFD folder.
@@ -466,7 +481,10 @@ int ConverteRfd(const EntradaRfd& e) {
     std::string texto;
     for (const std::string& linha : OrdenaLinhasRfd(std::move(linhas), LinhasArquivo(arquivoSaida), e.tdm))
         texto += linha + "\r\n";
-    if (!plataforma::GravaArquivoSeguro(arquivoSaida, texto)) throw ErroArquivoFiscal::AoGravar(arquivoSaida);
+    // The scratch copy, which the next file of the day reads its older lines from, needs no
+    // flush to disk; the file of the RFD folder does.
+    if (!plataforma::GravaArquivoSeguro(arquivoSaida, texto, false))
+        throw ErroArquivoFiscal::AoGravar(arquivoSaida);
     // The RFD folder never holds half a file, and an earlier one stays until this one is whole.
     if (!plataforma::GravaArquivoSeguro(e.pastaRfd + saida, texto)) {
         DefineErro(Falha::CopiaRfd, e.pastaRfd + saida);

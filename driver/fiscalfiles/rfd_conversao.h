@@ -25,6 +25,7 @@ struct PeriodoSintegra {
     std::optional<std::vector<std::string>> leituraX{};
     std::optional<bool> permiteIss{};
     std::optional<std::string> contadores{};
+    std::optional<std::map<std::string, std::string>> softwareHouse{};
     std::map<int, std::string> cooReducao{};
 };
 PeriodoSintegra& PeriodoBuscaSintegra();
@@ -43,10 +44,11 @@ struct EntradaRfd {
     std::string dataSoftwareBasico;     // ddmmyy, from that text; empty when none
     std::string horaSoftwareBasico;     // hhmmss
     std::string contadores;             // the E11 body; empty: no E11
-    bool armazenamento = false;         // storage mode: the user comes from the tape's head
-    bool tdm = false;                   // the full file (TDM) rather than the MFD one
-    std::string uf;                     // the user's state ("SE" names the file its own way)
-    std::string pastaRfd;               // where the finished file is copied
+    std::map<std::string, std::string> softwareHouse;  // TARVO.INI [SoftwareHouse], for E00
+    bool armazenamento = false;                        // storage mode: the user comes from the tape's head
+    bool tdm = false;                                  // the full file (TDM) rather than the MFD one
+    std::string uf;                                    // the user's state ("SE" names the file its own way)
+    std::string pastaRfd;                              // where the finished file is copied
 };
 
 // The reading step: asks the printer (or the storage files) for what the reduction's RFD is

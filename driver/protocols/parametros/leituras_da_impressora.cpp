@@ -66,8 +66,13 @@ class LeiturasPorParametros final : public LeiturasFiscais {
         consultas::Sequencia vez;
         const int r = LeituraFitaDetalheTxt(bruto, "2", cooInicial, cooFinal, "");
         if (r != 1) return r;
-        ConverteImpressao(bruto, FormatoConversao::Texto, texto);
-        linhas = LinhasDoTexto(ConverteTextoImpressao(LeArquivo(bruto), false, LetrasConversao::Todas).texto);
+        // The download read once: its text as the capture conversion writes it (IMPR2.TXT and
+        // `texto`, scratch files each download replaces), and its lines with every letter.
+        const std::string fluxo = LeArquivo(bruto);
+        const std::string convertido = ConverteTextoImpressao(fluxo, false).texto;
+        GravaArquivo(ArquivoImpr2(), convertido);
+        GravaArquivo(texto, convertido);
+        linhas = LinhasDoTexto(ConverteTextoImpressao(fluxo, false, LetrasConversao::Todas).texto);
         return r;
     }
     int LeituraXTexto(const std::string& texto) override {

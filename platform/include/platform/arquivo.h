@@ -34,7 +34,9 @@ bool SubstituiArquivo(const std::string& caminho, const std::string& texto);
 // process left for the same name (those whose process no longer exists).
 class SaidaSegura {
   public:
-    explicit SaidaSegura(std::string caminho);
+    // `sincroniza` false: published by the rename alone, without flushing the file or the folder
+    // to disk (a scratch file: whole or not at all for a kill, not kept through a power cut).
+    explicit SaidaSegura(std::string caminho, bool sincroniza = true);
     ~SaidaSegura();
     SaidaSegura(const SaidaSegura&) = delete;
     SaidaSegura& operator=(const SaidaSegura&) = delete;
@@ -56,6 +58,7 @@ class SaidaSegura {
     std::string buffer_;
     int fd_ = -1;
     bool falhou_ = false;
+    bool sincroniza_ = true;
     bool Descarrega();
 };
 
@@ -89,8 +92,8 @@ bool EscreveArquivo(const std::string& caminho, std::string_view texto);
 // `texto` added at the end of `caminho` (created when missing), through SaidaArquivo.
 bool AnexaArquivo(const std::string& caminho, std::string_view texto);
 
-// The whole text as the file `caminho`, through SaidaSegura.
-bool GravaArquivoSeguro(const std::string& caminho, std::string_view texto);
+// The whole text as the file `caminho`, through SaidaSegura (`sincroniza` as there).
+bool GravaArquivoSeguro(const std::string& caminho, std::string_view texto, bool sincroniza = true);
 // A copy of `origem` published as `destino` through SaidaSegura.
 bool CopiaArquivoSeguro(const std::string& origem, const std::string& destino);
 // The file with `texto` added at its end (created when missing), published through SaidaSegura.
