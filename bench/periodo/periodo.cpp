@@ -96,6 +96,8 @@ void Vende(emulador::Impressora& p, int dias, int recibos) {
 }
 
 // The printer process: sells the period, says the size of its detail tape, serves until told.
+// Before each run it is told to forget its logs of the exchanges: kept for a test's checks,
+// they would grow by every byte of every run and slow the runs that follow.
 int Impressora(const std::string& dev, int dias, int recibos, int avisa, int espera) {
     emulador::Emulador e;
     if (!e.Inicia(dev, "COM1")) return 1;
@@ -105,8 +107,17 @@ int Impressora(const std::string& dev, int dias, int recibos, int avisa, int esp
     });
     if (write(avisa, &bytes, sizeof bytes) != sizeof bytes) return 2;
     char c;
-    if (read(espera, &c, 1) < 0) return 3;
+    while (read(espera, &c, 1) == 1 && c == 'l') {
+        e.LimpaRegistros();
+        if (write(avisa, &c, 1) != 1) return 2;
+    }
     return 0;
+}
+
+// Has the printer forget its logs before a run.
+void Esquece(int pede, int pronto) {
+    char c = 'l';
+    if (write(pede, &c, 1) != 1 || read(pronto, &c, 1) != 1) std::exit(1);
 }
 
 // A run of one way in this process: prints "<result> <seconds>".
@@ -141,6 +152,7 @@ int Roda(const std::string& modo, const std::string& de, const std::string& ate)
 
 struct Pasta {
     std::string raiz;
+    int pede = -1, pronto = -1;  // the pipes to the printer process
     // TARVO.INI of the runs; `pelasMemorias`: a reduction's RFD the dump way.
     void Configura(bool pelasMemorias) const {
         std::ofstream(raiz + "TARVO.INI")
@@ -166,6 +178,7 @@ struct Pasta {
 
 double Mede(const char* argv0, const Pasta& p, const std::string& modo, const std::string& de,
             const std::string& ate) {
+    Esquece(p.pede, p.pronto);
     auto f = bancada::RodaDeNovo(argv0, {modo, de, ate}, p.Ambiente());
     std::optional<double> s = f ? bancada::SegundosDoFilho(*f) : std::nullopt;
     if (!s) {
@@ -180,6 +193,7 @@ double Mede(const char* argv0, const Pasta& p, const std::string& modo, const st
 std::string Chamadas(const char* argv0, const Pasta& p, const std::string& modo, const std::string& de,
                      const std::string& ate) {
     const std::string saida = p.raiz + "strace.txt";
+    Esquece(p.pede, p.pronto);
     pid_t pid = fork();
     if (pid == 0) {
         for (const auto& [nome, valor] : p.Ambiente()) setenv(nome.c_str(), valor.c_str(), 1);
@@ -262,6 +276,8 @@ int main(int argc, char** argv) {
         if (impressora == 0) _exit(Impressora(p.raiz + "dev/", dias, recibos, pronto[1], fim[0]));
         long long fita = 0;
         if (read(pronto[0], &fita, sizeof fita) != sizeof fita) return 1;
+        p.pede = fim[1];
+        p.pronto = pronto[0];
         const double mb = static_cast<double>(fita) / 1e6;
         const std::string de = Data(0), ate = Data(dias - 1);
         if (serve) {

@@ -384,15 +384,22 @@ class Conversor {
     }
 
     // Documents of the detail tape, one block at a time.
+    // Whether the document of a DOC record is one of the period: the reduction that closes its
+    // day is selected or, after the last reduction, its start date lies in the period. Documents
+    // come in COO order, and so are asked.
+    bool Dentro(const Campos& doc) {
+        const int coo = static_cast<int>(Int(F(doc, 1)));
+        while (z_ < mf_.reducoes.size() && mf_.reducoes[z_].coo < coo) ++z_;
+        const Reducao* z = z_ < mf_.reducoes.size() ? &mf_.reducoes[z_] : nullptr;
+        return z ? z->selecionada : p_.tipo != 'C' && EmDatas(Aaaammdd(F(doc, 3)));
+    }
+
     void Documento(const std::vector<Campos>& bloco) {
         if (bloco.empty()) return;
         const Campos& doc = bloco.front();
         int coo = static_cast<int>(Int(F(doc, 1)));
-        // The reduction that closes the document's day.
-        while (z_ < mf_.reducoes.size() && mf_.reducoes[z_].coo < coo) ++z_;
+        if (!Dentro(doc)) return;
         const Reducao* z = z_ < mf_.reducoes.size() ? &mf_.reducoes[z_] : nullptr;
-        bool dentro = z ? z->selecionada : p_.tipo != 'C' && EmDatas(Aaaammdd(F(doc, 3)));
-        if (!dentro) return;
         int tipo = static_cast<int>(Int(F(doc, 2)));
         std::vector<std::string> linhas;
         for (const Campos& r : bloco)
@@ -706,9 +713,22 @@ int Converte(const char* dump, const char* saida, const Pedido& p) {
         std::vector<Campos> bloco;
         bool cabecalho = true;
         std::vector<std::string> cliche;
+        bool pula = false;  // the records of a document outside the period, up to its FIM
         while (m.Linha(l)) {
+            if (pula) {
+                pula = l.compare(0, 4, "FIM\t") != 0;
+                continue;
+            }
             Campos c = Separa(l);
-            if (F(c, 0) == "DOC") bloco.clear();
+            if (F(c, 0) == "DOC") {
+                bloco.clear();
+                // Once the user's name is known, a document outside the period is passed over
+                // unread: a period of days is found in a dump of months without parsing them.
+                if (!cabecalho && !conversor.Dentro(c)) {
+                    pula = true;
+                    continue;
+                }
+            }
             if (cabecalho && F(c, 0) == "LINHA") {
                 // The user's name and address: the header lines of the first document.
                 const std::string& t = F(c, 2);
