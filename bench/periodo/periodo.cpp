@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulador/emulador.h"
@@ -98,19 +100,33 @@ void Vende(emulador::Impressora& p, int dias, int recibos) {
 // The printer process: sells the period, says the size of its detail tape, serves until told.
 // Before each run it is told to forget its logs of the exchanges: kept for a test's checks,
 // they would grow by every byte of every run and slow the runs that follow.
-int Impressora(const std::string& dev, int dias, int recibos, int avisa, int espera) {
+int Impressora(const std::string& dev, int dias, int recibos, int avisa, int espera, bool serve) {
     emulador::Emulador e;
     if (!e.Inicia(dev, "COM1")) return 1;
+    // Serving a profiler's runs, which say nothing before they start: the logs go every second.
+    std::atomic<bool> fim{false};
+    std::thread esquece([&] {
+        while (serve && !fim) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            e.LimpaRegistros();
+        }
+    });
     const long long bytes = e.Altera([&](emulador::Impressora& p) {
         Vende(p, dias, recibos);
         return static_cast<long long>(p.ImagemFitaDetalhe().size());
     });
-    if (write(avisa, &bytes, sizeof bytes) != sizeof bytes) return 2;
+    if (write(avisa, &bytes, sizeof bytes) != sizeof bytes) {
+        fim = true;
+        esquece.join();
+        return 2;
+    }
     char c;
     while (read(espera, &c, 1) == 1 && c == 'l') {
         e.LimpaRegistros();
-        if (write(avisa, &c, 1) != 1) return 2;
+        if (write(avisa, &c, 1) != 1) break;
     }
+    fim = true;
+    esquece.join();
     return 0;
 }
 
@@ -273,7 +289,7 @@ int main(int argc, char** argv) {
         int pronto[2], fim[2];
         if (pipe(pronto) != 0 || pipe(fim) != 0) return 1;
         const pid_t impressora = fork();
-        if (impressora == 0) _exit(Impressora(p.raiz + "dev/", dias, recibos, pronto[1], fim[0]));
+        if (impressora == 0) _exit(Impressora(p.raiz + "dev/", dias, recibos, pronto[1], fim[0], serve));
         long long fita = 0;
         if (read(pronto[0], &fita, sizeof fita) != sizeof fita) return 1;
         p.pede = fim[1];

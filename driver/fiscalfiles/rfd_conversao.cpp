@@ -332,7 +332,7 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
             e.aliquotas[i] =
                 (indicador == "11" ? "T" : "S") + ParteDireita(PreencheZerosEsquerda(valor, 4), 4);
         }
-        CopiaArquivo(detalhe, Rfdtemp(NomeNaPasta("DET_" + reducao + ".TXT")), false);
+        plataforma::ReescreveArquivo(Rfdtemp(NomeNaPasta("DET_" + reducao + ".TXT")), LeArquivo(detalhe));
         if (!emCorrida || !corrida.permiteIss) {
             e.permiteIss = leituras.PermiteIss();
             if (emCorrida) corrida.permiteIss = e.permiteIss;

@@ -342,6 +342,14 @@ bool EscreveArquivo(const std::string& caminho, std::string_view texto) {
     return s.Escreve(texto) && s.Fecha();
 }
 
+bool ReescreveArquivo(const std::string& caminho, std::string_view texto) {
+    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = EscreveEm(fd, texto, 0) && ::ftruncate(fd, static_cast<off_t>(texto.size())) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
 bool AnexaArquivo(const std::string& caminho, std::string_view texto) {
     SaidaArquivo s(caminho, true);
     return s.Escreve(texto) && s.Fecha();

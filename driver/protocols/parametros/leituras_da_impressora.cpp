@@ -9,6 +9,7 @@
 #include "driver/protocols/parametros/consultas.h"
 #include "driver/protocols/parametros/leituras.h"
 #include "driver/protocols/parametros/parametros.h"
+#include "platform/arquivo.h"
 
 namespace tarvo {
 
@@ -67,11 +68,11 @@ class LeiturasPorParametros final : public LeiturasFiscais {
         const int r = LeituraFitaDetalheTxt(bruto, "2", cooInicial, cooFinal, "");
         if (r != 1) return r;
         // The download read once: its text as the capture conversion writes it (IMPR2.TXT and
-        // `texto`, scratch files each download replaces), and its lines with every letter.
+        // `texto`, scratch files each download rewrites), and its lines with every letter.
         const std::string fluxo = LeArquivo(bruto);
         const std::string convertido = ConverteTextoImpressao(fluxo, false).texto;
-        GravaArquivo(ArquivoImpr2(), convertido);
-        GravaArquivo(texto, convertido);
+        plataforma::ReescreveArquivo(ArquivoImpr2(), convertido);
+        plataforma::ReescreveArquivo(texto, convertido);
         linhas = LinhasDoTexto(ConverteTextoImpressao(fluxo, false, LetrasConversao::Todas).texto);
         return r;
     }

@@ -89,6 +89,12 @@ class SaidaArquivo {
 
 // `texto` as the whole content of `caminho` (created or emptied), through SaidaArquivo.
 bool EscreveArquivo(const std::string& caminho, std::string_view texto);
+// `texto` as the whole content of `caminho`, written over the old content where it is and the
+// file then cut to its length (created when missing). For a scratch file rewritten again and
+// again: emptying a file before writing it costs a flush to disk on a journalling file system,
+// and a new file each time costs the search for a free inode among those just freed. A reader
+// may see the old and the new content mixed; false when a byte could not be written.
+bool ReescreveArquivo(const std::string& caminho, std::string_view texto);
 // `texto` added at the end of `caminho` (created when missing), through SaidaArquivo.
 bool AnexaArquivo(const std::string& caminho, std::string_view texto);
 
