@@ -184,6 +184,23 @@ PeriodoSintegra& PeriodoBuscaSintegra() {
     return periodo;
 }
 
+std::vector<std::pair<std::size_t, long long>> DocumentosDoTexto(const std::vector<std::string>& linhas) {
+    std::vector<std::pair<std::size_t, long long>> documentos;
+    std::size_t inicio = 0;
+    bool temCoo = false;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        if (!temCoo && TrechoLinha(linhas[i], 39, 4) == "COO:") {
+            documentos.emplace_back(inicio, ParaInteiro64(SomenteNumeros(TrechoLinha(linhas[i], 43, 6)), 0));
+            temCoo = true;
+        }
+        if (ComecaCom(linhas[i], "FAB:")) {
+            inicio = i + 1;
+            temCoo = false;
+        }
+    }
+    return documentos;
+}
+
 std::vector<std::string> LinhasArquivo(const std::string& nome) {
     return LinhasDoTexto(LeArquivo(nome));
 }
@@ -255,6 +272,49 @@ std::vector<std::string> OrdenaLinhasRfd(std::vector<std::string> novas,
 
 namespace {
 
+// The detail tape of one reduction of a run, COOs `de` to `ate`: out of the run's batch, which
+// is downloaded when it does not hold them (this reduction's COOs up to those of the run's
+// reduction kReducoesPorLote - 1 later, or of the last one of the run that exists). Its text
+// goes into `linhas`, and as the capture wrote it into DET_<n>.TXT. 1; 0 when the batch could
+// not be had (the reduction's tape is then downloaded alone).
+int FitaDoLote(PeriodoSintegra& corrida, LeiturasFiscais& leituras, int n, const std::string& de,
+               const std::string& ate, std::vector<std::string>& linhas) {
+    const long long inicio = ParaInteiro64(de, 0), fim = ParaInteiro64(ate, 0);
+    auto& lote = corrida.lote;
+    if (!lote || inicio < lote->cooInicial || fim > lote->cooFinal) {
+        lote.reset();
+        std::string fimLote = ate;
+        for (int k = std::min(corrida.ultimaReducao, n + kReducoesPorLote - 1); k > n; --k) {
+            std::string coo;
+            if (leituras.LeInteiro("COOReducao[" + std::to_string(k) + "]", coo) != 1) continue;
+            corrida.cooReducao[k] = coo;
+            fimLote = coo;
+            break;
+        }
+        const std::string detalhe = Rfdtemp("DETALHE.TXT");
+        PeriodoSintegra::LoteFita novo;
+        if (leituras.FitaDetalhe(de, fimLote, Rfdtemp("DETORG.TXT"), detalhe, novo.linhas) != 1) return 0;
+        novo.comoCaptura = LinhasArquivo(detalhe);
+        if (novo.comoCaptura.size() != novo.linhas.size()) return 0;
+        novo.cooInicial = inicio;
+        novo.cooFinal = ParaInteiro64(fimLote, 0);
+        novo.documentos = DocumentosDoTexto(novo.linhas);
+        lote = std::move(novo);
+    }
+    std::size_t primeira = lote->linhas.size(), ultima = lote->linhas.size();
+    for (std::size_t i = lote->documentos.size(); i-- > 0;) {
+        const auto& [linha, coo] = lote->documentos[i];
+        if (coo >= inicio) primeira = linha;
+        if (coo > fim) ultima = linha;
+    }
+    linhas.assign(lote->linhas.begin() + static_cast<std::ptrdiff_t>(primeira),
+                  lote->linhas.begin() + static_cast<std::ptrdiff_t>(ultima));
+    std::string texto;
+    for (std::size_t i = primeira; i < ultima; ++i) texto += lote->comoCaptura[i] + "\r\n";
+    plataforma::ReescreveArquivo(Rfdtemp(NomeNaPasta("DET_" + std::to_string(n) + ".TXT")), texto);
+    return 1;
+}
+
 // Whether a movement date (yyyymmdd) lies outside the SINTEGRA run's search period.
 bool ForaDoPeriodo(const std::string& dataMovimento) {
     const PeriodoSintegra& periodo = PeriodoBuscaSintegra();
@@ -315,9 +375,16 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
                 return r;
         }
         e.primeiroCoo = std::to_string(ParaInteiro(base, 0) + 1);
-        if (int r = leituras.FitaDetalhe(e.primeiroCoo, ultimo, Rfdtemp("DETORG.TXT"), detalhe, e.detalhe);
-            r != 1)
-            return r;
+        // In a run that names its reductions the tape comes a batch at a time.
+        const bool emLote = emCorrida && n >= corrida.primeiraReducao && n <= corrida.ultimaReducao &&
+                            FitaDoLote(corrida, leituras, n, e.primeiroCoo, ultimo, e.detalhe) == 1;
+        if (!emLote) {
+            if (int r =
+                    leituras.FitaDetalhe(e.primeiroCoo, ultimo, Rfdtemp("DETORG.TXT"), detalhe, e.detalhe);
+                r != 1)
+                return r;
+            plataforma::ReescreveArquivo(Rfdtemp(NomeNaPasta("DET_" + reducao + ".TXT")), LeArquivo(detalhe));
+        }
         // Only the rates the text names are asked: the others would not reach the file.
         const std::array<bool, 16> usadas = AliquotasDoTexto(e.detalhe);
         for (std::size_t i = 0; i < 16; ++i) {
@@ -332,7 +399,6 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
             e.aliquotas[i] =
                 (indicador == "11" ? "T" : "S") + ParteDireita(PreencheZerosEsquerda(valor, 4), 4);
         }
-        plataforma::ReescreveArquivo(Rfdtemp(NomeNaPasta("DET_" + reducao + ".TXT")), LeArquivo(detalhe));
         if (!emCorrida || !corrida.permiteIss) {
             e.permiteIss = leituras.PermiteIss();
             if (emCorrida) corrida.permiteIss = e.permiteIss;

@@ -27,6 +27,16 @@ struct PeriodoSintegra {
     std::optional<std::string> contadores{};
     std::optional<std::map<std::string, std::string>> softwareHouse{};
     std::map<int, std::string> cooReducao{};
+    // The reductions the run converts (0 when it does not say): their tape is downloaded a
+    // batch of reductions at a time, each reduction's text taken out of its batch.
+    int primeiraReducao = 0, ultimaReducao = 0;
+    struct LoteFita {
+        long long cooInicial = 0, cooFinal = 0;
+        std::vector<std::string> linhas;                            // with every letter in Windows-1252
+        std::vector<std::string> comoCaptura;                       // as the capture conversion wrote them
+        std::vector<std::pair<std::size_t, long long>> documentos;  // first line and COO of each
+    };
+    std::optional<LoteFita> lote{};
 };
 PeriodoSintegra& PeriodoBuscaSintegra();
 
@@ -50,6 +60,12 @@ struct EntradaRfd {
     std::string uf;                                    // the user's state ("SE" names the file its own way)
     std::string pastaRfd;                              // where the finished file is copied
 };
+
+// Reductions of a run downloaded in one batch at most.
+inline constexpr int kReducoesPorLote = 31;
+// The documents of a batch's text: where each begins (the line after the foot, "FAB:", of the
+// one before) and its COO (its head line's).
+std::vector<std::pair<std::size_t, long long>> DocumentosDoTexto(const std::vector<std::string>& linhas);
 
 // The reading step: asks the printer (or the storage files) for what the reduction's RFD is
 // made from. 1, else the first failing reading's result; `captura` takes the fiscal-memory
