@@ -1,13 +1,16 @@
 // The RFD files of a period both ways, end to end through libtarvo.so against the emulated
-// printer on a pseudo-terminal: the text way (`RFD_ConvertedaMFDData`: each reduction's detail
-// tape downloaded as printed text and converted) against the memory-dump way
+// printer on a pseudo-terminal: the text way (`RFD_ConvertedaMFDData`: the detail tape
+// downloaded as printed text a batch of reductions at a time, each reduction converted) against
+// the memory-dump way
 // (`Tarvo_GeraRFDBinario`: the memories read by libleitura.so into a dump, converted by
 // libato17.so), for a month and for ten months of receipts, beside the period's detail tape
 // downloaded as text in one capture (`Tarvo_DownloadMFD`, what the text way cannot go below);
 // then the last days of the period one reduction at a time each way (`RFD_ConvertedaMFD`, as a
 // Z reduction makes it).
 //
-//   bench_periodo [--rodadas R] [--recibos N] [--strace] [--serve] [months ...]   (1 and 10 by default)
+//   bench_periodo [--rodadas R] [--recibos N] [--pasta DIR] [--strace] [--serve] [months ...]
+//   (1 and 10 months by default; the program folder, with RFDTEMP, the RFD folder and the dump,
+//   in a scratch folder of DIR, /tmp by default)
 //
 // The printer runs in a process of its own; each run of a way in a fresh process of this
 // program (library loaded anew, its own scratch folders), timed around the export alone. The
@@ -262,6 +265,7 @@ int main(int argc, char** argv) {
                       std::strcmp(argv[1], "--fita") == 0 || std::strcmp(argv[1], "--reducoes") == 0))
         return Roda(argv[1], argv[2], argv[3]);
     int rodadas = 3, recibos = 40;
+    std::string raiz = fs::temp_directory_path();  // where the program folder is made
     bool strace = false;
     bool serve = false;
     std::vector<int> meses;
@@ -275,15 +279,19 @@ int main(int argc, char** argv) {
             recibos = std::atoi(argv[++i]);
         else if (a == "--strace")
             strace = true;
+        else if (a == "--pasta" && i + 1 < argc)
+            raiz = argv[++i];
         else
             meses.push_back(std::atoi(argv[i]));
     }
     if (meses.empty()) meses = {1, 10};
-    std::printf("%d receipts a day of four items, %d days a month, %d rounds; median (min-max)\n", recibos,
-                kDiasPorMes, rodadas);
+    std::printf(
+        "%d receipts a day of four items, %d days a month, %d rounds, program folder in %s; median "
+        "(min-max)\n",
+        recibos, kDiasPorMes, rodadas, raiz.c_str());
     for (int m : meses) {
         const int dias = m * kDiasPorMes;
-        Pasta p{bancada::PastaTemporaria("bench-periodo")};
+        Pasta p{bancada::PastaTemporaria("bench-periodo", raiz)};
         if (p.raiz.empty()) return 1;
         fs::create_directories(p.raiz + "dev");
         int pronto[2], fim[2];

@@ -258,10 +258,26 @@ std::vector<std::string> OrdenaLinhasRfd(std::vector<std::string> novas,
             return t < 0 || (t >= 3 && t <= 11);
         });
     }
-    // Ignoring case: each line's upper-case form made once, not at every comparison.
-    std::vector<std::pair<std::string, std::size_t>> chaves;
+    // Ignoring case: each line's upper-case form made once, not at every comparison, and only
+    // for a line that has a letter to change (most have none).
+    auto minuscula = [](const std::string& t) {
+        for (unsigned char c : t)
+            if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c != 0xF7) || c == 0x9A || c == 0x9C || c == 0x9E)
+                return true;
+        return false;
+    };
+    std::vector<std::string> maiusculas;
+    maiusculas.reserve(novas.size());  // never moved: the keys look into them
+    std::vector<std::pair<std::string_view, std::size_t>> chaves;
     chaves.reserve(novas.size());
-    for (std::size_t i = 0; i < novas.size(); ++i) chaves.emplace_back(MaiusculasAnsi(novas[i]), i);
+    for (std::size_t i = 0; i < novas.size(); ++i) {
+        if (!minuscula(novas[i])) {
+            chaves.emplace_back(novas[i], i);
+            continue;
+        }
+        maiusculas.push_back(MaiusculasAnsi(novas[i]));
+        chaves.emplace_back(maiusculas.back(), i);
+    }
     std::stable_sort(chaves.begin(), chaves.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> ordenadas;
