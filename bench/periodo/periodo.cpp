@@ -141,7 +141,10 @@ void Esquece(int pede, int pronto) {
 
 // A run of one way in this process: prints "<result> <seconds>".
 int Roda(const std::string& modo, const std::string& de, const std::string& ate) {
-    void* h = dlopen(TARVO_LIB, RTLD_NOW | RTLD_LOCAL);
+    // BENCH_TARVO_LIB: another build of the library (an earlier version, with the stand-ins
+    // beside it) measured the same way.
+    const char* outra = std::getenv("BENCH_TARVO_LIB");
+    void* h = dlopen(outra ? outra : TARVO_LIB, RTLD_NOW | RTLD_LOCAL);
     if (!h) return std::printf("0 %s", dlerror()), 1;
     using Periodo = int(const char*, const char*);
     using Binario = int(const char*, const char*, int, int, char*);

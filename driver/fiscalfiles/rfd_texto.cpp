@@ -238,6 +238,7 @@ ConversorDetalhe::ConversorDetalhe(IdentificacaoEcfRfd& identificacao, bool arma
     : id_(identificacao), armazenamento_(armazenamento) {}
 
 void ConversorDetalhe::Banner(const std::string& linha) {
+    if (linha.find(" ECF-") == std::string::npos) return;  // every banner ends in its ECF type
     for (const LinhaBanner& b : TabelaBanners()) {
         if (!Contem(linha, b.banner)) continue;
         banner_ = &b;
