@@ -250,14 +250,12 @@ TEST_F(TextoNaPasta, FiscalMemoryLinesAndTheUsersGrandTotalOnlyInsideItsSection)
     EXPECT_EQ(linhas[2].substr(0, 3), "E02");
 }
 
-// A receipt of a service at slot 1 ("S01") and the reduction that closes its day.
-std::vector<std::string> ReciboEReducao() {
-    std::vector<std::string> texto = {Cabeca("CCF:000009", "000009"),
-                                      "                  CUPOM FISCAL",
-                                      L48("001 9 CORTE 1Un X 3,00 S01 A", "3,00\xB0"),
-                                      L48("TOTAL R$", "3,00"),
-                                      L48("Dinheiro", "3,00"),
-                                      std::string(48, '-')};
+// A receipt (COO 9) of one item, its value line and value, and the reduction that closes its day.
+std::vector<std::string> ReciboEReducao(const std::string& ccf, const std::string& item,
+                                        const std::string& valor) {
+    std::vector<std::string> texto = {Cabeca("CCF:" + ccf, "000009"), "                  CUPOM FISCAL",
+                                      L48(item, valor + "\xB0"),      L48("TOTAL R$", valor),
+                                      L48("Dinheiro", valor),         std::string(48, '-')};
     for (const auto& l : Rodape(false)) texto.push_back(l);
     for (const auto& l : TextoReducao()) texto.push_back(l);
     return texto;
@@ -268,7 +266,9 @@ std::vector<std::string> ReciboEReducao() {
 class LeiturasDeTexto final : public LeiturasFiscais {
   public:
     std::map<std::string, std::string> registros;
-    std::vector<std::string> fita = ReciboEReducao(), leituraX = {"LOJA DO TESTE", "RUA A, 1"}, memoria;
+    // A service at slot 1 ("S01").
+    std::vector<std::string> fita = ReciboEReducao("000009", "001 9 CORTE 1Un X 3,00 S01 A", "3,00"),
+                             leituraX = {"LOJA DO TESTE", "RUA A, 1"}, memoria;
     std::vector<std::string> pedidos;
 
     int LeInteiro(const std::string& n, std::string& v) override { return Le(n, v); }
@@ -532,14 +532,7 @@ TEST_F(EntradaRfdNaPasta, BadInputsNameWhatIsMissingAndLeaveTheEarlierFilesAsThe
                       sintegraSaida = home / "sintegra.txt", ato = home / "ato.txt";
     fs::create_directory(pasta);
     // A receipt of 8,00 and the reduction that closes its day.
-    std::vector<std::string> dia = {Cabeca("CCF:000045", "000009"),
-                                    "                  CUPOM FISCAL",
-                                    L48("001 123 ARROZ 1Un X 8,00 T00 A", "8,00\xB0"),
-                                    L48("TOTAL R$", "8,00"),
-                                    L48("Dinheiro", "8,00"),
-                                    std::string(48, '-')};
-    for (const auto& l : Rodape(false)) dia.push_back(l);
-    for (const auto& l : TextoReducao()) dia.push_back(l);
+    std::vector<std::string> dia = ReciboEReducao("000045", "001 123 ARROZ 1Un X 8,00 T00 A", "8,00");
     auto entrada = [&](std::vector<std::string> texto, const char* reducao = "7") {
         EntradaRfd e;
         e.reducao = reducao;

@@ -72,15 +72,23 @@ std::string Apara(std::string s) {
     return s.substr(i, s.find_last_not_of(' ') - i + 1);
 }
 
-bool EscreveTudo(int fd, const void* dados, std::size_t n, off_t posicao) {
-    const char* p = static_cast<const char*>(dados);
+// `io` (pread or pwrite) until the `n` bytes from `posicao` are through; false at an error or
+// at the file's end.
+template <class Io, class Ponteiro>
+bool Inteiro(Io io, int fd, Ponteiro p, std::size_t n, off_t posicao) {
     while (n > 0) {
-        ssize_t w = ::pwrite(fd, p, n, posicao);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w, n -= static_cast<std::size_t>(w), posicao += w;
+        ssize_t r = io(fd, p, n, posicao);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r, n -= static_cast<std::size_t>(r), posicao += r;
     }
     return true;
+}
+bool EscreveTudo(int fd, const void* dados, std::size_t n, off_t posicao) {
+    return Inteiro(::pwrite, fd, static_cast<const char*>(dados), n, posicao);
+}
+bool LeTudo(int fd, void* dados, std::size_t n, off_t posicao) {
+    return Inteiro(::pread, fd, static_cast<char*>(dados), n, posicao);
 }
 
 bool EscreveCabecalho(int fd, const std::string& serie, std::uint64_t mf, std::uint64_t mfd, bool completo) {
@@ -117,17 +125,6 @@ Guardado DumpGuardado(int fd) {
         kCabecalho + g.mf + g.mfd > static_cast<std::uint64_t>(st.st_size))
         return {};
     return g;
-}
-
-bool LeTudo(int fd, void* dados, std::size_t n, off_t posicao) {
-    char* p = static_cast<char*>(dados);
-    while (n > 0) {
-        ssize_t r = ::pread(fd, p, n, posicao);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r, n -= static_cast<std::size_t>(r), posicao += r;
-    }
-    return true;
 }
 
 // Moves `n` bytes of the file from `de` to `para` (the two may overlap), a block at a time.
