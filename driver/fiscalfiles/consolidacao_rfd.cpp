@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "driver/core/estado.h"
@@ -112,38 +113,38 @@ std::string ArquivoSintTxt() {
 
 std::vector<std::string> ConsolidaDiasRFD(const std::string& extensao) {
     const std::string pasta = PastaRegistrosRFD();
+    auto daData = [&](const std::string& nome) {
+        return nome.size() > extensao.size() &&
+               nome.compare(nome.size() - extensao.size(), extensao.size(), extensao) == 0;
+    };
     // The day files are the folder's (those a run killed before its consolidation left too)
     // and, in a conversion in memory, those of its documents, taken in the order of their names.
-    std::map<std::string, std::string> dias;
-    std::vector<std::string> noDisco;
+    // A name of both: the memory's text after the file's, unless the conversion replaced it.
+    std::set<std::string> nomes, noDisco;
     std::error_code ec;
     for (const auto& entrada : std::filesystem::directory_iterator(pasta, ec)) {
         const std::string nome = entrada.path().filename().string();
-        if (ComecaCom(nome, "RFD") && nome.size() > extensao.size() &&
-            nome.compare(nome.size() - extensao.size(), extensao.size(), extensao) == 0)
-            noDisco.push_back(pasta + nome);
+        if (ComecaCom(nome, "RFD") && daData(nome)) noDisco.insert(pasta + nome);
     }
+    nomes = noDisco;
     ConversaoEmMemoria* c = ConversaoEmMemoria::Atual();
-    for (const std::string& nome : noDisco) {
-        bool substituido = false;
-        if (c)
-            if (auto m = c->dias.find(nome); m != c->dias.end()) substituido = m->second.substituido;
-        if (!substituido) dias[nome] = LeArquivo(nome);
-    }
     if (c)
-        for (auto& [nome, dia] : c->dias) {
-            if (nome.size() < extensao.size() ||
-                nome.compare(nome.size() - extensao.size(), extensao.size(), extensao) != 0)
-                continue;
-            dias[nome] += dia.texto;
-        }
+        for (const auto& [nome, dia] : c->dias)
+            if (daData(nome)) nomes.insert(nome);
     std::vector<std::string> linhas;
-    for (const auto& [nome, texto] : dias) {
+    for (const std::string& nome : nomes) {
         GravaLog("***(CMD1A):Lendo " + nome + " ***");
+        std::string texto;
+        auto m = c ? c->dias.find(nome) : decltype(c->dias.find(nome)){};
+        const bool naMemoria = c && m != c->dias.end();
+        if (noDisco.count(nome) && !(naMemoria && m->second.substituido)) texto = LeArquivo(nome);
+        if (naMemoria) {
+            texto += m->second.texto;
+            c->dias.erase(m);  // let go as it is taken: the day's text is not held twice
+        }
         for (std::string& l : LinhasDoTexto(texto)) linhas.push_back(std::move(l));
     }
     for (const std::string& nome : noDisco) ApagaArquivo(nome);
-    if (c) std::erase_if(c->dias, [&](const auto& d) { return dias.count(d.first) > 0; });
     return linhas;
 }
 

@@ -560,15 +560,16 @@ int ConverteRfd(const EntradaRfd& e) {
         saida = NomeArquivoRFD(id.CodigoFabricante, id.LetraModelo, serie) + extensao;
     saida = NomeNaPasta(saida);
     const std::string arquivoSaida = Rfdtemp(saida);
-    std::string texto;
-    for (const std::string& linha : OrdenaLinhasRfd(std::move(linhas), LinhasArquivo(arquivoSaida), e.tdm))
-        texto += linha + "\r\n";
-    // The scratch copy, which the next file of the day reads its older lines from, needs no
-    // flush to disk; the file of the RFD folder does.
-    if (!plataforma::GravaArquivoSeguro(arquivoSaida, texto, false))
-        throw ErroArquivoFiscal::AoGravar(arquivoSaida);
+    // Written once into both: the scratch copy, which the next file of the day reads its older
+    // lines from and which needs no flush to disk, and the file of the RFD folder, which does.
     // The RFD folder never holds half a file, and an earlier one stays until this one is whole.
-    if (!plataforma::GravaArquivoSeguro(e.pastaRfd + saida, texto)) {
+    plataforma::SaidaSegura rascunho(arquivoSaida, false), rfd(e.pastaRfd + saida);
+    for (const std::string& linha : OrdenaLinhasRfd(std::move(linhas), LinhasArquivo(arquivoSaida), e.tdm)) {
+        rascunho.Escreve(linha + "\r\n");
+        rfd.Escreve(linha + "\r\n");
+    }
+    if (!rascunho.Conclui()) throw ErroArquivoFiscal::AoGravar(arquivoSaida);
+    if (!rfd.Conclui()) {
         DefineErro(Falha::CopiaRfd, e.pastaRfd + saida);
         GravaLog("***(CMD5)  FIM ***");
         return -8;
