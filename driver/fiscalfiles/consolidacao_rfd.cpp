@@ -46,10 +46,10 @@ std::string CodigoComum(const std::string& codigo) {
 class SaidaDocumento {
   public:
     void Anexa(const std::string& coo, const std::string& linha, bool substitui, bool encerraPrimeira) {
-        std::string nome = ArquivoDiaRFD(coo);
-        auto it = std::find_if(arquivos_.begin(), arquivos_.end(),
-                               [&](const Arquivo& a) { return a.nome == nome; });
-        if (it == arquivos_.end()) it = arquivos_.insert(arquivos_.end(), Arquivo{nome, false, {}});
+        // By the COO its file is named by: the name itself is made once, when the files are written.
+        auto it =
+            std::find_if(arquivos_.begin(), arquivos_.end(), [&](const Arquivo& a) { return a.coo == coo; });
+        if (it == arquivos_.end()) it = arquivos_.insert(arquivos_.end(), Arquivo{coo, false, {}});
         if (substitui && primeira_) {
             it->substitui = true;
             it->texto.clear();
@@ -70,7 +70,7 @@ class SaidaDocumento {
     void Grava() const {
         if (ConversaoEmMemoria* c = ConversaoEmMemoria::Atual()) {
             for (const Arquivo& a : arquivos_) {
-                ConversaoEmMemoria::ArquivoDia& dia = c->dias[a.nome];
+                ConversaoEmMemoria::ArquivoDia& dia = c->dias[ArquivoDiaRFD(a.coo)];
                 if (a.substitui) {
                     dia.texto = a.texto;
                     dia.substituido = true;
@@ -82,8 +82,9 @@ class SaidaDocumento {
             return;
         }
         for (const Arquivo& a : arquivos_) {
-            bool ok = a.substitui ? GravaArquivo(a.nome, a.texto) : AnexaTextoArquivo(a.nome, a.texto);
-            if (!ok) throw ErroArquivoFiscal::AoGravar(a.nome);
+            const std::string nome = ArquivoDiaRFD(a.coo);
+            bool ok = a.substitui ? GravaArquivo(nome, a.texto) : AnexaTextoArquivo(nome, a.texto);
+            if (!ok) throw ErroArquivoFiscal::AoGravar(nome);
         }
         std::string sint = ArquivoSintTxt();
         if (!sintegra_.empty() && !AnexaTextoArquivo(sint, sintegra_))
@@ -92,7 +93,7 @@ class SaidaDocumento {
 
   private:
     struct Arquivo {
-        std::string nome;
+        std::string coo;  // the COO of the records: CampoN of it names the file
         bool substitui;
         std::string texto;
     };
@@ -247,8 +248,9 @@ void GeraArquivosRFDSintegra() {
         if (s == situacoes.end()) s = situacoes.insert(situacoes.end(), {situacao, 0});
         s->second += NumeroDoCampo(r.E13.ValorAcumulado.Texto());
     });
-    for (const auto& [situacao, valor] : situacoes)
-        saida.Sintegra("02", "03", MontaLinha60A(r.E12, situacao, valor));
+    if (Estado().GeraSintegraAtivo)
+        for (const auto& [situacao, valor] : situacoes)
+            saida.Sintegra("02", "03", MontaLinha60A(r.E12, situacao, valor));
 
     if (ContaRegistrosTemporarios(kTipoE14) > 0) {
         LeRegistroTemporario(kTipoE14, 0);
@@ -269,8 +271,10 @@ void GeraArquivosRFDSintegra() {
         if (Apara(r.E15.Descricao.Texto()).empty()) r.E15.Descricao.Define("ERRO DESCRICAO");
         saida.Anexa(r.E15.Cabecalho.COO.Texto(), MontaLinhaE15(r.E15), false, false);
         r.DiaSintegra = CampoN(r.E14.DataInicio.Texto(), 8);
-        saida.Sintegra("02", "06", MontaLinha60I(r.E14, r.E15));
-        saida.Sintegra("04", "07", MontaLinha75(r.E14, r.E15));
+        if (Estado().GeraSintegraAtivo) {
+            saida.Sintegra("02", "06", MontaLinha60I(r.E14, r.E15));
+            saida.Sintegra("04", "07", MontaLinha75(r.E14, r.E15));
+        }
     });
 
     PercorreRegistrosTemporarios(

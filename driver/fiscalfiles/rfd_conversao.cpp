@@ -189,7 +189,7 @@ std::vector<std::pair<std::size_t, long long>> DocumentosDoTexto(const std::vect
     std::size_t inicio = 0;
     bool temCoo = false;
     for (std::size_t i = 0; i < linhas.size(); ++i) {
-        if (!temCoo && TrechoLinha(linhas[i], 39, 4) == "COO:") {
+        if (!temCoo && LinhaDeCoo(linhas[i])) {
             documentos.emplace_back(inicio, ParaInteiro64(SomenteNumeros(TrechoLinha(linhas[i], 43, 6)), 0));
             temCoo = true;
         }
@@ -258,31 +258,31 @@ std::vector<std::string> OrdenaLinhasRfd(std::vector<std::string> novas,
             return t < 0 || (t >= 3 && t <= 11);
         });
     }
-    // Ignoring case: each line's upper-case form made once, not at every comparison, and only
-    // for a line that has a letter to change (most have none).
-    auto minuscula = [](const std::string& t) {
-        for (unsigned char c : t)
-            if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c != 0xF7) || c == 0x9A || c == 0x9C || c == 0x9E)
-                return true;
-        return false;
-    };
-    std::vector<std::string> maiusculas;
-    maiusculas.reserve(novas.size());  // never moved: the keys look into them
-    std::vector<std::pair<std::string_view, std::size_t>> chaves;
-    chaves.reserve(novas.size());
-    for (std::size_t i = 0; i < novas.size(); ++i) {
-        if (!minuscula(novas[i])) {
-            chaves.emplace_back(novas[i], i);
-            continue;
+    // Ignoring case, as MaiusculasAnsi folds letters: byte by byte through its table, no line
+    // copied (lines of one type share a long head, and differ soon after it).
+    static const std::array<unsigned char, 256> dobra = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[static_cast<std::size_t>(c)] =
+                static_cast<unsigned char>(MaiusculasAnsi(std::string(1, static_cast<char>(c)))[0]);
+        return t;
+    }();
+    auto menor = [](const std::string& a, const std::string& b) {
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char x = dobra[static_cast<unsigned char>(a[i])],
+                                y = dobra[static_cast<unsigned char>(b[i])];
+            if (x != y) return x < y;
         }
-        maiusculas.push_back(MaiusculasAnsi(novas[i]));
-        chaves.emplace_back(maiusculas.back(), i);
-    }
-    std::stable_sort(chaves.begin(), chaves.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+        return a.size() < b.size();
+    };
+    std::vector<std::size_t> ordem(novas.size());
+    for (std::size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&](std::size_t a, std::size_t b) { return menor(novas[a], novas[b]); });
     std::vector<std::string> ordenadas;
     ordenadas.reserve(novas.size());
-    for (const auto& c : chaves) ordenadas.push_back(std::move(novas[c.second]));
+    for (std::size_t i : ordem) ordenadas.push_back(std::move(novas[i]));
     return ordenadas;
 }
 
@@ -512,7 +512,7 @@ int ConverteRfd(const EntradaRfd& e) {
     if (primeiroCoo.empty()) {
         // Without the printer the day's first COO is that of the first document of the text.
         for (const std::string& linha : e.detalhe)
-            if (TrechoLinha(linha, 39, 4) == "COO:") {
+            if (LinhaDeCoo(linha)) {
                 primeiroCoo = TrechoLinha(linha, 43, 6);
                 break;
             }

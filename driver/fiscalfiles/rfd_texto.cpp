@@ -72,17 +72,18 @@ const RotuloTotalizador kTotalizadores[] = {
 // --- text routines ---------------------------------------------------------------------------------
 
 void JanelaTexto::Adiciona(const std::string& linha) {
-    linhas_.push_back(linha);
-    if (linhas_.size() > 5) linhas_.pop_front();
+    ultima_ = (ultima_ + 1) % kLinhas;
+    linhas_[ultima_].assign(linha);
+    if (quantas_ < kLinhas) ++quantas_;
 }
 
 const std::string& JanelaTexto::Atual() const {
     static const std::string vazio;
-    return linhas_.empty() ? vazio : linhas_.back();
+    return quantas_ == 0 ? vazio : linhas_[ultima_];
 }
 
 std::string JanelaTexto::Anterior(std::size_t k) const {
-    return k < linhas_.size() ? linhas_[linhas_.size() - 1 - k] : std::string();
+    return k < quantas_ ? linhas_[(ultima_ + kLinhas - k) % kLinhas] : std::string();
 }
 
 std::string ValorAposRotulo(const std::string& rotulo, const JanelaTexto& janela) {
@@ -195,7 +196,7 @@ std::string FaltaNoTextoReducao(const std::vector<std::string>& linhas, const st
     std::string serie;
     bool temSerie = false;
     for (const std::string& linha : linhas) {
-        if (TrechoLinha(linha, 39, 4) == "COO:") {
+        if (LinhaDeCoo(linha)) {
             emReducao = contadorCerto = false;
             continue;
         }
@@ -238,7 +239,7 @@ ConversorDetalhe::ConversorDetalhe(IdentificacaoEcfRfd& identificacao, bool arma
     : id_(identificacao), armazenamento_(armazenamento) {}
 
 void ConversorDetalhe::Banner(const std::string& linha) {
-    if (linha.find(" ECF-") == std::string::npos) return;  // every banner ends in its ECF type
+    if (linha.find("ECF-") == std::string::npos) return;  // every banner ends in its ECF type
     for (const LinhaBanner& b : TabelaBanners()) {
         if (!Contem(linha, b.banner)) continue;
         banner_ = &b;
@@ -270,7 +271,7 @@ ResultadoCabecalho ConversorDetalhe::LeCabecalho(const std::vector<std::string>&
     for (const std::string& linha : linhas) {
         janela_.Adiciona(linha);
         if (!documentos) {
-            if (TrechoLinha(linha, 39, 4) != "COO:") continue;
+            if (!LinhaDeCoo(linha)) continue;
             documentos = true;
         }
         if (ComecaCom(linha, "MOVIMENTO DO DIA:")) {
@@ -308,7 +309,7 @@ void ConversorDetalhe::LeDocumentos(const std::vector<std::string>& linhas,
 }
 
 void ConversorDetalhe::Linha(const std::string& linha) {
-    if (TrechoLinha(linha, 39, 4) == "COO:") return AbreDocumento(linha);
+    if (LinhaDeCoo(linha)) return AbreDocumento(linha);
     if (!pendente_) return;
     if (ComecaCom(linha, "FAB:")) return Rodape(linha);
 
