@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <span>
 
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
@@ -288,6 +289,13 @@ std::vector<std::string> OrdenaLinhasRfd(std::vector<std::string> novas,
 
 namespace {
 
+// Lines as a text file of lines ended in CR LF, written over a file of the name.
+void EscreveTexto(const std::string& nome, std::span<const std::string> linhas) {
+    std::string texto;
+    for (const std::string& l : linhas) texto.append(l).append("\r\n");
+    plataforma::ReescreveArquivo(nome, texto);
+}
+
 // The detail tape of one reduction of a run, COOs `de` to `ate`: out of the run's batch, which
 // is downloaded when it does not hold them (this reduction's COOs up to those of the run's
 // reduction kReducoesPorLote - 1 later, or of the last one of the run that exists). Its text
@@ -307,11 +315,11 @@ int FitaDoLote(PeriodoSintegra& corrida, LeiturasFiscais& leituras, int n, const
             fimLote = coo;
             break;
         }
-        const std::string detalhe = Rfdtemp("DETALHE.TXT");
         PeriodoSintegra::LoteFita novo;
-        if (leituras.FitaDetalhe(de, fimLote, Rfdtemp("DETORG.TXT"), detalhe, novo.linhas) != 1) return 0;
-        novo.comoCaptura = LinhasArquivo(detalhe);
-        if (novo.comoCaptura.size() != novo.linhas.size()) return 0;
+        if (leituras.FitaDetalhe(de, fimLote, Rfdtemp("DETORG.TXT"), Rfdtemp("DETALHE.TXT"), novo.linhas,
+                                 novo.comoCaptura) != 1 ||
+            novo.comoCaptura.size() != novo.linhas.size())
+            return 0;
         novo.cooInicial = inicio;
         novo.cooFinal = ParaInteiro64(fimLote, 0);
         novo.documentos = DocumentosDoTexto(novo.linhas);
@@ -323,11 +331,11 @@ int FitaDoLote(PeriodoSintegra& corrida, LeiturasFiscais& leituras, int n, const
         if (coo >= inicio) primeira = linha;
         if (coo > fim) ultima = linha;
     }
-    linhas.assign(lote->linhas.begin() + static_cast<std::ptrdiff_t>(primeira),
-                  lote->linhas.begin() + static_cast<std::ptrdiff_t>(ultima));
-    std::string texto;
-    for (std::size_t i = primeira; i < ultima; ++i) texto += lote->comoCaptura[i] + "\r\n";
-    plataforma::ReescreveArquivo(Rfdtemp(NomeNaPasta("DET_" + std::to_string(n) + ".TXT")), texto);
+    // Each document is one reduction's: its lines are taken out of the batch, not copied.
+    linhas.assign(std::make_move_iterator(lote->linhas.begin() + static_cast<std::ptrdiff_t>(primeira)),
+                  std::make_move_iterator(lote->linhas.begin() + static_cast<std::ptrdiff_t>(ultima)));
+    EscreveTexto(Rfdtemp(NomeNaPasta("DET_" + std::to_string(n) + ".TXT")),
+                 std::span<const std::string>(lote->comoCaptura).subspan(primeira, ultima - primeira));
     return 1;
 }
 
@@ -395,11 +403,12 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
         const bool emLote = emCorrida && n >= corrida.primeiraReducao && n <= corrida.ultimaReducao &&
                             FitaDoLote(corrida, leituras, n, e.primeiroCoo, ultimo, e.detalhe) == 1;
         if (!emLote) {
-            if (int r =
-                    leituras.FitaDetalhe(e.primeiroCoo, ultimo, Rfdtemp("DETORG.TXT"), detalhe, e.detalhe);
+            std::vector<std::string> comoTexto;
+            if (int r = leituras.FitaDetalhe(e.primeiroCoo, ultimo, Rfdtemp("DETORG.TXT"), detalhe, e.detalhe,
+                                             comoTexto);
                 r != 1)
                 return r;
-            plataforma::ReescreveArquivo(Rfdtemp(NomeNaPasta("DET_" + reducao + ".TXT")), LeArquivo(detalhe));
+            EscreveTexto(Rfdtemp(NomeNaPasta("DET_" + reducao + ".TXT")), comoTexto);
         }
         // Only the rates the text names are asked: the others would not reach the file.
         const std::array<bool, 16> usadas = AliquotasDoTexto(e.detalhe);

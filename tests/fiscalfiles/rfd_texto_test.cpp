@@ -280,9 +280,10 @@ class LeiturasDeTexto final : public LeiturasFiscais {
     int LeHoraAtual(std::string& v) override { return Le("Hora", v); }
     bool PermiteIss() override { return pedidos.push_back("PermiteISS"), false; }
     int FitaDetalhe(const std::string& de, const std::string& ate, const std::string&,
-                    const std::string& texto, std::vector<std::string>& linhas) override {
+                    const std::string& texto, std::vector<std::string>& linhas,
+                    std::vector<std::string>& comoTexto) override {
         pedidos.push_back("Fita " + de + "-" + ate);
-        linhas = fita;
+        linhas = comoTexto = fita;
         return Escreve(texto, fita);
     }
     int LeituraXTexto(const std::string& texto) override {

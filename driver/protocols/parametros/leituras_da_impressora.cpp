@@ -63,7 +63,8 @@ class LeiturasPorParametros final : public LeiturasFiscais {
                ComecaCom(Resposta().DadosResposta, "ValorInteiro=15");
     }
     int FitaDetalhe(const std::string& cooInicial, const std::string& cooFinal, const std::string& bruto,
-                    const std::string& texto, std::vector<std::string>& linhas) override {
+                    const std::string& texto, std::vector<std::string>& linhas,
+                    std::vector<std::string>& comoTexto) override {
         consultas::Sequencia vez;
         const int r = LeituraFitaDetalheTxt(bruto, "2", cooInicial, cooFinal, "");
         if (r != 1) return r;
@@ -73,6 +74,7 @@ class LeiturasPorParametros final : public LeiturasFiscais {
         const std::string convertido = ConverteTextoImpressao(fluxo, false).texto;
         plataforma::ReescreveArquivo(ArquivoImpr2(), convertido);
         plataforma::ReescreveArquivo(texto, convertido);
+        comoTexto = LinhasDoTexto(convertido);
         linhas = LinhasDoTexto(ConverteTextoImpressao(fluxo, false, LetrasConversao::Todas).texto);
         return r;
     }
