@@ -300,7 +300,7 @@ void EscreveTexto(const std::string& nome, std::span<const std::string> linhas) 
 // is downloaded when it does not hold them (this reduction's COOs up to those of the run's
 // reduction kReducoesPorLote - 1 later, or of the last one of the run that exists). Its text
 // goes into `linhas`, and as the capture wrote it into DET_<n>.TXT. 1; 0 when the batch could
-// not be had (the reduction's tape is then downloaded alone).
+// not be had (the run's tape is then downloaded a reduction at a time).
 int FitaDoLote(PeriodoSintegra& corrida, LeiturasFiscais& leituras, int n, const std::string& de,
                const std::string& ate, std::vector<std::string>& linhas) {
     const long long inicio = ParaInteiro64(de, 0), fim = ParaInteiro64(ate, 0);
@@ -318,8 +318,12 @@ int FitaDoLote(PeriodoSintegra& corrida, LeiturasFiscais& leituras, int n, const
         PeriodoSintegra::LoteFita novo;
         if (leituras.FitaDetalhe(de, fimLote, Rfdtemp("DETORG.TXT"), Rfdtemp("DETALHE.TXT"), novo.linhas,
                                  novo.comoCaptura) != 1 ||
-            novo.comoCaptura.size() != novo.linhas.size())
+            novo.comoCaptura.size() != novo.linhas.size()) {
+            // The rest of the run downloads each reduction alone: a batch the printer did not
+            // give (a capture past its bound, a fault) is not asked for again.
+            corrida.primeiraReducao = corrida.ultimaReducao = 0;
             return 0;
+        }
         novo.cooInicial = inicio;
         novo.cooFinal = ParaInteiro64(fimLote, 0);
         novo.documentos = DocumentosDoTexto(novo.linhas);

@@ -164,6 +164,14 @@ TEST_F(PeriodoRfd, ARunDownloadsItsTapeOnceAndGivesTheFilesOfEachReductionAlone)
     }
     EXPECT_EQ(downloads(), 3);
     EXPECT_EQ(saida(), emLote);
+
+    // A batch the printer refuses: the run downloads each reduction alone, with the same files.
+    e.ErroEm("EmiteLeituraFitaDetalhe", 8089, "SemDadosNoPeriodo", "Falha provocada", 1);
+    e.LimpaRegistros();
+    ASSERT_EQ(RFD_ConvertedaMFDData("08032010", "10032010"), 1) << Erro().UltimaMensagem;
+    EXPECT_EQ(downloads(), 1 + 3);
+    EXPECT_EQ(saida(), emLote);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(texto(n), textos[n - 1]) << n;
 }
 
 }  // namespace
