@@ -121,6 +121,8 @@ int ConverteIntervalo(const std::string& inicio, const std::string& fim, const s
     else
         ++ultima;  // the reduction after the period's last one holds the period's last day too
 
+    PeriodoBuscaSintegra().primeiraReducao = primeira;
+    PeriodoBuscaSintegra().ultimaReducao = ultima;
     GravaLog("*** Lendo intervalo(" + std::to_string(primeira) + " ate " + std::to_string(ultima));
     int n = primeira;
     std::int32_t codigo = 0;  // what the readings of the reduction that failed left

@@ -265,12 +265,21 @@ std::string PrimeiraPalavra(const std::string& texto) {
 }
 
 std::string PalavraDaDireita(const std::string& linha, int n, int* posicao) {
-    auto palavras = Palavras(linha);
     if (posicao) *posicao = 0;
-    if (n < 1 || static_cast<std::size_t>(n) > palavras.size()) return {};
-    const auto& w = palavras[palavras.size() - static_cast<std::size_t>(n)];
-    if (posicao) *posicao = static_cast<int>(w.first) + 1;
-    return w.second;
+    // Counted from the right end: only the words up to the one asked are looked at.
+    std::size_t fim = linha.size();
+    for (int k = 1; k <= n; ++k) {
+        while (fim > 0 && static_cast<unsigned char>(linha[fim - 1]) <= ' ') --fim;
+        if (fim == 0) return {};
+        std::size_t ini = fim;
+        while (ini > 0 && static_cast<unsigned char>(linha[ini - 1]) > ' ') --ini;
+        if (k == n) {
+            if (posicao) *posicao = static_cast<int>(ini) + 1;
+            return linha.substr(ini, fim - ini);
+        }
+        fim = ini;
+    }
+    return {};
 }
 
 CodigoDescricao SeparaCodigoDescricao(int k, int modo, const std::string& linha) {

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "driver/core/estado.h"
 #include "driver/core/formatadores.h"
+#include "driver/core/registro.h"
 #include "driver/fiscalfiles/leiaute_ato.h"
 #include "driver/fiscalfiles/sintegra.h"
 #include "platform/pastas.h"
@@ -42,10 +46,10 @@ std::string CodigoComum(const std::string& codigo) {
 class SaidaDocumento {
   public:
     void Anexa(const std::string& coo, const std::string& linha, bool substitui, bool encerraPrimeira) {
-        std::string nome = ArquivoDiaRFD(coo);
-        auto it = std::find_if(arquivos_.begin(), arquivos_.end(),
-                               [&](const Arquivo& a) { return a.nome == nome; });
-        if (it == arquivos_.end()) it = arquivos_.insert(arquivos_.end(), Arquivo{nome, false, {}});
+        // By the COO its file is named by: the name itself is made once, when the files are written.
+        auto it =
+            std::find_if(arquivos_.begin(), arquivos_.end(), [&](const Arquivo& a) { return a.coo == coo; });
+        if (it == arquivos_.end()) it = arquivos_.insert(arquivos_.end(), Arquivo{coo, false, {}});
         if (substitui && primeira_) {
             it->substitui = true;
             it->texto.clear();
@@ -64,9 +68,23 @@ class SaidaDocumento {
         sintegra_ += ChaveSintegra(grupo, data, tipo) + linha + "\r\n";
     }
     void Grava() const {
+        if (ConversaoEmMemoria* c = ConversaoEmMemoria::Atual()) {
+            for (const Arquivo& a : arquivos_) {
+                ConversaoEmMemoria::ArquivoDia& dia = c->dias[ArquivoDiaRFD(a.coo)];
+                if (a.substitui) {
+                    dia.texto = a.texto;
+                    dia.substituido = true;
+                } else {
+                    dia.texto += a.texto;
+                }
+            }
+            c->sint += sintegra_;
+            return;
+        }
         for (const Arquivo& a : arquivos_) {
-            bool ok = a.substitui ? GravaArquivo(a.nome, a.texto) : AnexaTextoArquivo(a.nome, a.texto);
-            if (!ok) throw ErroArquivoFiscal::AoGravar(a.nome);
+            const std::string nome = ArquivoDiaRFD(a.coo);
+            bool ok = a.substitui ? GravaArquivo(nome, a.texto) : AnexaTextoArquivo(nome, a.texto);
+            if (!ok) throw ErroArquivoFiscal::AoGravar(nome);
         }
         std::string sint = ArquivoSintTxt();
         if (!sintegra_.empty() && !AnexaTextoArquivo(sint, sintegra_))
@@ -75,7 +93,7 @@ class SaidaDocumento {
 
   private:
     struct Arquivo {
-        std::string nome;
+        std::string coo;  // the COO of the records: CampoN of it names the file
         bool substitui;
         std::string texto;
     };
@@ -87,11 +105,56 @@ class SaidaDocumento {
 }  // namespace
 
 std::string ArquivoDiaRFD(const std::string& coo) {
-    return DiretorioTemporarioRFD() + "RFD" + CampoN(coo, 6) + ExtensaoRFDData(Registros().DataMovimento);
+    return PastaRegistrosRFD() + "RFD" + CampoN(coo, 6) + ExtensaoRFDData(Registros().DataMovimento);
 }
 
 std::string ArquivoSintTxt() {
-    return DiretorioTemporarioRFD() + "SINT.TXT";
+    return PastaRegistrosRFD() + "SINT.TXT";
+}
+
+std::vector<std::string> ConsolidaDiasRFD(const std::string& extensao) {
+    const std::string pasta = PastaRegistrosRFD();
+    auto daData = [&](const std::string& nome) {
+        return nome.size() > extensao.size() &&
+               nome.compare(nome.size() - extensao.size(), extensao.size(), extensao) == 0;
+    };
+    // The day files are the folder's (those a run killed before its consolidation left too)
+    // and, in a conversion in memory, those of its documents, taken in the order of their names.
+    // A name of both: the memory's text after the file's, unless the conversion replaced it.
+    std::set<std::string> nomes, noDisco;
+    std::error_code ec;
+    for (const auto& entrada : std::filesystem::directory_iterator(pasta, ec)) {
+        const std::string nome = entrada.path().filename().string();
+        if (ComecaCom(nome, "RFD") && daData(nome)) noDisco.insert(pasta + nome);
+    }
+    nomes = noDisco;
+    ConversaoEmMemoria* c = ConversaoEmMemoria::Atual();
+    if (c)
+        for (const auto& [nome, dia] : c->dias)
+            if (daData(nome)) nomes.insert(nome);
+    std::vector<std::string> linhas;
+    for (const std::string& nome : nomes) {
+        GravaLog("***(CMD1A):Lendo " + nome + " ***");
+        std::string texto;
+        auto m = c ? c->dias.find(nome) : decltype(c->dias.find(nome)){};
+        const bool naMemoria = c && m != c->dias.end();
+        if (noDisco.count(nome) && !(naMemoria && m->second.substituido)) texto = LeArquivo(nome);
+        if (naMemoria) {
+            texto += m->second.texto;
+            c->dias.erase(m);  // let go as it is taken: the day's text is not held twice
+        }
+        for (std::string& l : LinhasDoTexto(texto)) linhas.push_back(std::move(l));
+    }
+    for (const std::string& nome : noDisco) ApagaArquivo(nome);
+    return linhas;
+}
+
+void GravaSintPendente() {
+    ConversaoEmMemoria* c = ConversaoEmMemoria::Atual();
+    if (!c || c->sint.empty()) return;
+    const std::string sint = ArquivoSintTxt();
+    if (!AnexaTextoArquivo(sint, c->sint)) throw ErroArquivoFiscal::AoGravar(sint);
+    c->sint.clear();
 }
 
 std::string ChaveSintegra(const std::string& grupo, const std::string& data, const std::string& tipo) {
@@ -186,8 +249,9 @@ void GeraArquivosRFDSintegra() {
         if (s == situacoes.end()) s = situacoes.insert(situacoes.end(), {situacao, 0});
         s->second += NumeroDoCampo(r.E13.ValorAcumulado.Texto());
     });
-    for (const auto& [situacao, valor] : situacoes)
-        saida.Sintegra("02", "03", MontaLinha60A(r.E12, situacao, valor));
+    if (Estado().GeraSintegraAtivo)
+        for (const auto& [situacao, valor] : situacoes)
+            saida.Sintegra("02", "03", MontaLinha60A(r.E12, situacao, valor));
 
     if (ContaRegistrosTemporarios(kTipoE14) > 0) {
         LeRegistroTemporario(kTipoE14, 0);
@@ -208,8 +272,10 @@ void GeraArquivosRFDSintegra() {
         if (Apara(r.E15.Descricao.Texto()).empty()) r.E15.Descricao.Define("ERRO DESCRICAO");
         saida.Anexa(r.E15.Cabecalho.COO.Texto(), MontaLinhaE15(r.E15), false, false);
         r.DiaSintegra = CampoN(r.E14.DataInicio.Texto(), 8);
-        saida.Sintegra("02", "06", MontaLinha60I(r.E14, r.E15));
-        saida.Sintegra("04", "07", MontaLinha75(r.E14, r.E15));
+        if (Estado().GeraSintegraAtivo) {
+            saida.Sintegra("02", "06", MontaLinha60I(r.E14, r.E15));
+            saida.Sintegra("04", "07", MontaLinha75(r.E14, r.E15));
+        }
     });
 
     PercorreRegistrosTemporarios(
@@ -228,26 +294,39 @@ void GeraArquivosRFDSintegra() {
 }
 
 void MarcaCupomCancelado(const std::string& coo) {
-    // Rewrites the lines of a file through `muda`; nothing when the file is missing.
-    auto reescreve = [](const std::string& nome, const auto& muda) {
-        if (!plataforma::ExisteArquivo(nome)) return;
-        std::string texto;
+    // Rewrites the lines of a text through `muda`: whether one changed.
+    auto muda = [](std::string& texto, const auto& linhaMuda) {
+        std::string novo;
         bool mudou = false;
-        for (std::string linha : LinhasDoTexto(LeArquivo(nome))) {
-            mudou |= muda(linha);
-            texto += linha + "\r\n";
+        for (std::string linha : LinhasDoTexto(texto)) {
+            mudou |= linhaMuda(linha);
+            novo += linha + "\r\n";
         }
-        if (mudou && !GravaArquivo(nome, texto)) throw ErroArquivoFiscal::AoGravar(nome);
+        if (mudou) texto = std::move(novo);
+        return mudou;
+    };
+    // A file's lines, or those a conversion in memory holds for it (its own lines of the
+    // receipt are there); the file when the memory has none to change.
+    ConversaoEmMemoria* c = ConversaoEmMemoria::Atual();
+    auto reescreve = [&](const std::string& nome, std::string* memoria, const auto& linhaMuda) {
+        if (memoria && muda(*memoria, linhaMuda)) return;
+        if (!plataforma::ExisteArquivo(nome)) return;
+        std::string texto = LeArquivo(nome);
+        if (muda(texto, linhaMuda) && !GravaArquivo(nome, texto)) throw ErroArquivoFiscal::AoGravar(nome);
     };
     const std::string cooN = CampoN(coo, 6);
-    reescreve(ArquivoDiaRFD(coo), [&](std::string& linha) {
+    const std::string dia = ArquivoDiaRFD(coo);
+    std::string* diaNaMemoria = nullptr;
+    if (c)
+        if (auto d = c->dias.find(dia); d != c->dias.end()) diaNaMemoria = &d->second.texto;
+    reescreve(dia, diaNaMemoria, [&](std::string& linha) {
         // E14: cancel indicator at column 123.
         if (TipoLinha(linha) != 14 || linha.size() < 123 || linha.compare(52, 6, cooN) != 0) return false;
         linha[122] = 'S';
         return true;
     });
     if (!Estado().GeraSintegraAtivo) return;
-    reescreve(ArquivoSintTxt(), [&](std::string& linha) {
+    reescreve(ArquivoSintTxt(), c ? &c->sint : nullptr, [&](std::string& linha) {
         // A keyed 60I (key 20 characters): COO at column 34 of the record, base at 83, tax code
         // at 95 and tax at 99.
         constexpr std::size_t kChave = 20;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "driver/fiscalfiles/registros_ato.h"
 
@@ -15,6 +16,14 @@ namespace tarvo {
 std::string ArquivoDiaRFD(const std::string& coo);
 // RFDTEMP/SINT.TXT.
 std::string ArquivoSintTxt();
+
+// The lines of the day files of a movement date's extension, in the order of the files' names:
+// those of the folder, and those a conversion in memory holds. The files are removed and the
+// memory's let go. Each file is named in the log as it is read.
+std::vector<std::string> ConsolidaDiasRFD(const std::string& extensao);
+// Appends the SINT.TXT lines a conversion in memory holds to the file. Throws
+// ErroArquivoFiscal when it cannot be written.
+void GravaSintPendente();
 
 // Sort key of a SINTEGRA line in SINT.TXT (20 characters): group, the reduction's emission
 // and movement dates, kind. Lines written here take one date for both.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tarvo {
 
@@ -28,10 +29,14 @@ class LeiturasFiscais {
     // Whether the reduction's ISSQN discount parameter is set.
     virtual bool PermiteIss() = 0;
     // The detail tape between two COOs: the printer's raw stream into `bruto`, its text lines
-    // into `texto`. 1, or the download's code.
+    // into `texto` and `comoTexto` (as the capture conversion writes them), and the same lines
+    // into `linhas` with every code page 850 letter in Windows-1252 (what the records take their
+    // names from). 1, or the download's code.
     virtual int FitaDetalhe(const std::string& cooInicial, const std::string& cooFinal,
-                            const std::string& bruto, const std::string& texto) = 0;
-    // An X reading sent back instead of printed, as text into `texto`: 1, or the failing step's code.
+                            const std::string& bruto, const std::string& texto,
+                            std::vector<std::string>& linhas, std::vector<std::string>& comoTexto) = 0;
+    // An X reading sent back instead of printed, as text into `texto` with every code page 850
+    // letter in Windows-1252: 1, or the failing step's code.
     virtual int LeituraXTexto(const std::string& texto) = 0;
     // The full fiscal-memory reading of a range of reductions, as text into `texto`. Returns the
     // command's code; when it is 1, `captura` holds the capture's.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "driver/core/formatadores.h"
@@ -75,6 +76,9 @@ void NormalizaTipo(int t) {
 // removed and any other is cut to its records. A day of thousands of documents thus creates,
 // cuts and removes no file per document, which a journalling file system makes slow. Every
 // write is flushed at once, so the file always holds the records written.
+//
+// While a conversion in memory runs (ConversaoEmMemoria) the store writes no file at all: the
+// records of each type stay in memory, in the same bytes a file would hold.
 class ArquivosAbertos {
   public:
     struct Aberto {
@@ -82,15 +86,19 @@ class ArquivosAbertos {
         std::string nome;
         std::size_t registros = 0;
         std::size_t tamanho = 1;  // bytes of one record
+        std::string memoria;      // the records, in a conversion in memory
+        bool emMemoria = false;
     };
 
     ~ArquivosAbertos() {
         for (Aberto& a : abertos_) Encerra(a);
     }
 
-    // The open file of type t, when it is the one the current scratch folder names.
+    // The open store of type t: in memory during a conversion in memory, else the file when
+    // it is the one the current scratch folder names.
     Aberto* Atual(int t) {
         Aberto& a = abertos_[static_cast<std::size_t>(t)];
+        if (!pasta_.empty()) return a.emMemoria ? &a : nullptr;
         if (!a.f) return nullptr;
         if (a.nome == ArquivoRegistroTemporario(t)) return &a;
         Fecha(t);
@@ -100,13 +108,20 @@ class ArquivosAbertos {
     Aberto& Abre(int t, std::size_t tamanho) {
         if (Aberto* a = Atual(t)) return *a;
         Aberto& a = abertos_[static_cast<std::size_t>(t)];
+        a.tamanho = tamanho;
+        if (!pasta_.empty()) {
+            a.nome = ArquivoRegistroTemporario(t);
+            a.registros = 0;
+            a.memoria.clear();
+            a.emMemoria = true;
+            return a;
+        }
         CriaDiretorioTemporarioRFD();
         a.nome = ArquivoRegistroTemporario(t);
         a.f = std::fopen(a.nome.c_str(), "r+b");
         if (!a.f) a.f = std::fopen(a.nome.c_str(), "w+b");
         if (!a.f) throw ErroArquivoFiscal::AoGravar(a.nome);
         std::error_code ec;
-        a.tamanho = tamanho;
         a.registros = static_cast<std::size_t>(std::filesystem::file_size(a.nome, ec) / tamanho);
         return a;
     }
@@ -116,10 +131,28 @@ class ArquivosAbertos {
             throw ErroArquivoFiscal::AoGravar(abertos_[static_cast<std::size_t>(t)].nome);
     }
 
+    // The scratch folder of the conversion in memory under way; empty when none runs.
+    const std::string& PastaEmMemoria() const { return pasta_; }
+    // Starts a conversion in memory in `pasta`: the open files are closed, and the store files a
+    // folder holds from before are removed, so that the store starts empty as after a document.
+    void IniciaEmMemoria(const std::string& pasta) {
+        for (int t = kTipoE12; t <= kTipoE21; ++t) Fecha(t);
+        pasta_ = pasta;
+        for (int t = kTipoE12; t <= kTipoE21; ++t) ApagaArquivo(ArquivoRegistroTemporario(t));
+    }
+    void EncerraEmMemoria() {
+        for (Aberto& a : abertos_) a = Aberto{};
+        pasta_.clear();
+    }
+
   private:
     // Closes a file: removed when it holds no record, else cut to its records. False when the
-    // close failed.
+    // close failed. A store in memory leaves nothing behind.
     static bool Encerra(Aberto& a) {
+        if (a.emMemoria) {
+            a = Aberto{};
+            return true;
+        }
         if (!a.f) return true;
         bool ok = std::fclose(a.f) == 0;
         a.f = nullptr;
@@ -133,6 +166,7 @@ class ArquivosAbertos {
     }
 
     std::array<Aberto, 12> abertos_;
+    std::string pasta_;
 };
 
 ArquivosAbertos& Abertos() {
@@ -164,8 +198,13 @@ void LimpaRegistrosDocumento() {
     r.E21 = {};
 }
 
+std::string PastaRegistrosRFD() {
+    const std::string& emMemoria = Abertos().PastaEmMemoria();
+    return emMemoria.empty() ? DiretorioTemporarioRFD() : emMemoria;
+}
+
 std::string ArquivoRegistroTemporario(int t) {
-    return DiretorioTemporarioRFD() + "E" + std::to_string(10 + t) + ".DAT";
+    return PastaRegistrosRFD() + "E" + std::to_string(10 + t) + ".DAT";
 }
 
 std::size_t TamanhoRegistroTemporario(int t) {
@@ -173,6 +212,7 @@ std::size_t TamanhoRegistroTemporario(int t) {
 }
 
 void CriaDiretorioTemporarioRFD() {
+    if (!Abertos().PastaEmMemoria().empty()) return;  // made when the conversion started
     std::string pasta = DiretorioTemporarioRFD();
     if (plataforma::ExistePasta(pasta)) return;
     std::error_code ec;
@@ -186,7 +226,8 @@ void ApagaRegistroTemporario(int t) {
         a->registros = 0;
         return;
     }
-    ApagaArquivo(ArquivoRegistroTemporario(t));
+    // In memory no file of the store exists: they were removed when the conversion started.
+    if (Abertos().PastaEmMemoria().empty()) ApagaArquivo(ArquivoRegistroTemporario(t));
 }
 
 void FechaRegistrosTemporarios() {
@@ -222,9 +263,21 @@ void GravaRegistroTemporario(int t, int n) {
     Bytes registro = RegistroDoTipo(t);
     if (!registro.tamanho) return CriaDiretorioTemporarioRFD();
     if (n < 0) throw ErroArquivoFiscal("Registro invalido em " + ArquivoRegistroTemporario(t));
-    NormalizaTipo(t);
     ArquivosAbertos::Aberto& a = Abertos().Abre(t, registro.tamanho);
+    // Fields defined in memory are clean already; one read from a file may not be.
+    if (!a.emMemoria) NormalizaTipo(t);
     auto indice = static_cast<std::size_t>(n);
+    if (a.emMemoria) {
+        // Records skipped over read as zeros, as in a file written anew.
+        if (a.memoria.size() < (indice + 1) * registro.tamanho)
+            a.memoria.resize((indice + 1) * registro.tamanho);
+        if (a.registros < indice)
+            std::fill(a.memoria.begin() + static_cast<std::ptrdiff_t>(a.registros * registro.tamanho),
+                      a.memoria.begin() + static_cast<std::ptrdiff_t>(indice * registro.tamanho), '\0');
+        std::memcpy(a.memoria.data() + indice * registro.tamanho, registro.dados, registro.tamanho);
+        a.registros = std::max(a.registros, indice + 1);
+        return;
+    }
     bool ok = std::fseek(a.f, static_cast<long>(a.registros * registro.tamanho), SEEK_SET) == 0;
     // Records skipped over read as zeros, as in a file that was removed and written anew.
     const std::string zeros(registro.tamanho, '\0');
@@ -242,6 +295,7 @@ namespace {
 std::string LeBytes(int t, std::size_t tamanho, std::size_t primeiro, std::size_t n) {
     std::string bytes(n * tamanho, '\0');
     if (ArquivosAbertos::Aberto* a = Abertos().Atual(t)) {
+        if (a->emMemoria) return a->memoria.substr(primeiro * tamanho, n * tamanho);
         bool ok = std::fseek(a->f, static_cast<long>(primeiro * tamanho), SEEK_SET) == 0 &&
                   std::fread(bytes.data(), 1, bytes.size(), a->f) == bytes.size();
         if (!ok) throw ErroArquivoFiscal::AoLer(a->nome);
@@ -267,7 +321,7 @@ int LeRegistroTemporario(int t, int n) {
     // Read aside first: a failed read leaves the in-memory record as it was.
     std::string lido = LeBytes(t, registro.tamanho, static_cast<std::size_t>(n), 1);
     std::copy(lido.begin(), lido.end(), static_cast<char*>(registro.dados));
-    NormalizaTipo(t);
+    if (Abertos().PastaEmMemoria().empty()) NormalizaTipo(t);  // records in memory were written clean
     return 1;
 }
 
@@ -276,10 +330,11 @@ int PercorreRegistrosTemporarios(int t, const std::function<void()>& cada) {
     auto n = static_cast<std::size_t>(ContaRegistrosTemporarios(t));
     if (!registro.tamanho || n == 0) return 0;
     std::string bytes = LeBytes(t, registro.tamanho, 0, n);
+    const bool emMemoria = !Abertos().PastaEmMemoria().empty();
     for (std::size_t i = 0; i < n; ++i) {
         std::copy_n(bytes.data() + i * registro.tamanho, registro.tamanho,
                     static_cast<char*>(registro.dados));
-        NormalizaTipo(t);
+        if (!emMemoria) NormalizaTipo(t);
         cada();
     }
     return static_cast<int>(n);
@@ -289,10 +344,30 @@ int ContaRegistrosTemporarios(int t) {
     Bytes registro = RegistroDoTipo(t);
     if (!registro.tamanho) return 0;
     if (ArquivosAbertos::Aberto* a = Abertos().Atual(t)) return static_cast<int>(a->registros);
+    if (!Abertos().PastaEmMemoria().empty()) return 0;  // not written in this conversion
     std::error_code ec;
     auto bytes = std::filesystem::file_size(ArquivoRegistroTemporario(t), ec);
     if (ec) return 0;
     return static_cast<int>(bytes / registro.tamanho);
+}
+
+namespace {
+ConversaoEmMemoria* conversaoAtual = nullptr;
+}  // namespace
+
+ConversaoEmMemoria::ConversaoEmMemoria() {
+    CriaDiretorioTemporarioRFD();
+    Abertos().IniciaEmMemoria(DiretorioTemporarioRFD());
+    conversaoAtual = this;
+}
+
+ConversaoEmMemoria::~ConversaoEmMemoria() {
+    conversaoAtual = nullptr;
+    Abertos().EncerraEmMemoria();
+}
+
+ConversaoEmMemoria* ConversaoEmMemoria::Atual() {
+    return conversaoAtual;
 }
 
 void CopiaCabecalhoECF(const CabecalhoECF& origem, CabecalhoECF& destino) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <type_traits>
 
@@ -299,7 +300,10 @@ std::int64_t ValorImpressoItem(const RegistroE15& item);
 void LimpaRegistrosDocumento();
 
 // --- the store ---------------------------------------------------------------------------------
-// Full name of the store file of type t ("E12.DAT" .. "E21.DAT" in DiretorioTemporarioRFD()).
+// The scratch folder the store and the day files are in: DiretorioTemporarioRFD(), or the one a
+// conversion in memory started in.
+std::string PastaRegistrosRFD();
+// Full name of the store file of type t ("E12.DAT" .. "E21.DAT" in PastaRegistrosRFD()).
 std::string ArquivoRegistroTemporario(int t);
 // Bytes of one stored record of type t; 0 for E19, E20 and unknown types.
 std::size_t TamanhoRegistroTemporario(int t);
@@ -325,6 +329,32 @@ int ContaRegistrosTemporarios(int t);
 // Reads the file once and puts each whole record in turn into the in-memory record, calling
 // `cada` after each (as LeRegistroTemporario for n = 0, 1, ... would); returns their number.
 int PercorreRegistrosTemporarios(int t, const std::function<void()>& cada);
+
+// One conversion of a detail-tape text, its documents kept in memory while it lives: the store
+// holds its records in memory and writes no file, the day files of the documents and the
+// SINT.TXT lines they give stay in memory too (consolidacao_rfd.h), and the scratch folder is the
+// one it started in. A day of thousands of documents thus makes no file per document; what the
+// conversion writes in the end is the same. The store files a folder held from before are
+// removed when it starts. One at a time, inside the fiscal files' turn. Throws ErroArquivoFiscal
+// when the scratch folder cannot be made.
+class ConversaoEmMemoria {
+  public:
+    ConversaoEmMemoria();
+    ~ConversaoEmMemoria();
+    ConversaoEmMemoria(const ConversaoEmMemoria&) = delete;
+    ConversaoEmMemoria& operator=(const ConversaoEmMemoria&) = delete;
+    // The one alive; null when none is.
+    static ConversaoEmMemoria* Atual();
+
+    // A day file of the documents by its full name: its text, and whether this conversion
+    // replaced the file (a text the folder held under the name from before no longer counts).
+    struct ArquivoDia {
+        std::string texto;
+        bool substituido = false;
+    };
+    std::map<std::string, ArquivoDia> dias;
+    std::string sint;  // keyed SINT.TXT lines not yet appended to the file
+};
 
 // E15: the indicator becomes "A" when the unit value times the quantity and the item's gross
 // amount (net total + discount - increase) differ by exactly one centavo.

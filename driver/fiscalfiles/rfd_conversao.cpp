@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <span>
 
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
@@ -14,10 +15,12 @@
 #include "driver/core/exclusao.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/registro.h"
+#include "driver/fiscalfiles/consolidacao_rfd.h"
 #include "driver/fiscalfiles/leiaute_ato.h"
 #include "driver/fiscalfiles/leituras_fiscais.h"
 #include "driver/fiscalfiles/registros_ato.h"
 #include "driver/fiscalfiles/rfd_texto.h"
+#include "driver/protocols/parametros/captura.h"
 #include "platform/arquivo.h"
 #include "platform/ini.h"
 #include "platform/pastas.h"
@@ -50,19 +53,15 @@ std::string HoraAtual() {
     return texto;
 }
 
-void Anexa(const std::string& arquivo, const std::string& linha) {
-    if (!GravaLinhaArquivo(arquivo, linha)) throw ErroArquivoFiscal::AoGravar(arquivo);
-}
-
 }  // namespace
 
-void LinhasMemoriaFiscal(const std::vector<std::string>& linhas, const std::string& rfdDat) {
+void LinhasMemoriaFiscal(const std::vector<std::string>& linhas, std::vector<std::string>& saida) {
     RegistroE02& e02 = Registros().E02;
     auto grava = [&](LeiauteLinha leiaute, std::vector<std::string> proprios) {
         std::vector<std::string> valores = {"", e02.NumeroSerie.Texto(), e02.MFAdicional.Texto(),
                                             e02.Modelo.Texto()};
         valores.insert(valores.end(), proprios.begin(), proprios.end());
-        Anexa(rfdDat, MontaLinha(leiaute, valores));
+        saida.push_back(MontaLinha(leiaute, valores));
     };
     auto data = [](const std::string& texto) { return DataParaAAAAMMDD(SomenteNumeros(texto)); };
     enum class Secao { Nenhuma, Usuarios, Codificacao, Software, Reinicio, Fita } secao = Secao::Nenhuma;
@@ -75,7 +74,7 @@ void LinhasMemoriaFiscal(const std::vector<std::string>& linhas, const std::stri
         } else if (Contem(linha,
                           "REDU\xC7\xD5"
                           "ES DI\xC1RIAS")) {
-            Anexa(rfdDat, MontaLinhaE02(e02));
+            saida.push_back(MontaLinhaE02(e02));
             secao = Secao::Nenhuma;
         } else if (Contem(linha, "USU\xC1RIOS")) {
             secao = Secao::Usuarios;
@@ -131,9 +130,17 @@ void LinhasMemoriaFiscal(const std::vector<std::string>& linhas, const std::stri
 
 namespace {
 
-std::string LinhaE00(const CabecalhoECF& cabecalho, const IdentificacaoEcfRfd& id) {
+// The keys of TARVO.INI [SoftwareHouse] that E00 takes.
+const char* const kChavesSoftwareHouse[] = {"COO",         "NumeroAplicativo", "CNPJ",   "IE",     "IM",
+                                            "RazaoSocial", "NomeAplicativo",   "Versao", "Linha1", "Linha2"};
+
+std::string LinhaE00(const CabecalhoECF& cabecalho, const IdentificacaoEcfRfd& id,
+                     const std::map<std::string, std::string>& softwareHouse) {
     RegistroE00 e00;
-    auto le = [](const char* chave) { return LeChaveIni("SoftwareHouse", chave, ""); };
+    auto le = [&](const char* chave) {
+        const auto v = softwareHouse.find(chave);
+        return v == softwareHouse.end() ? std::string() : v->second;
+    };
     e00.NumeroSerie = cabecalho.NumeroSerie;
     e00.MFAdicional = cabecalho.MFAdicional;
     e00.NumeroUsuario = cabecalho.NumeroUsuario;
@@ -176,6 +183,23 @@ std::string LinhaE01(const CabecalhoECF& cabecalho, const IdentificacaoEcfRfd& i
 PeriodoSintegra& PeriodoBuscaSintegra() {
     static PeriodoSintegra periodo;
     return periodo;
+}
+
+std::vector<std::pair<std::size_t, long long>> DocumentosDoTexto(const std::vector<std::string>& linhas) {
+    std::vector<std::pair<std::size_t, long long>> documentos;
+    std::size_t inicio = 0;
+    bool temCoo = false;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        if (!temCoo && LinhaDeCoo(linhas[i])) {
+            documentos.emplace_back(inicio, ParaInteiro64(SomenteNumeros(TrechoLinha(linhas[i], 43, 6)), 0));
+            temCoo = true;
+        }
+        if (ComecaCom(linhas[i], "FAB:")) {
+            inicio = i + 1;
+            temCoo = false;
+        }
+    }
+    return documentos;
 }
 
 std::vector<std::string> LinhasArquivo(const std::string& nome) {
@@ -235,19 +259,89 @@ std::vector<std::string> OrdenaLinhasRfd(std::vector<std::string> novas,
             return t < 0 || (t >= 3 && t <= 11);
         });
     }
-    // Ignoring case: each line's upper-case form made once, not at every comparison.
-    std::vector<std::pair<std::string, std::size_t>> chaves;
-    chaves.reserve(novas.size());
-    for (std::size_t i = 0; i < novas.size(); ++i) chaves.emplace_back(MaiusculasAnsi(novas[i]), i);
-    std::stable_sort(chaves.begin(), chaves.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Ignoring case, as MaiusculasAnsi folds letters: byte by byte through its table, no line
+    // copied (lines of one type share a long head, and differ soon after it).
+    static const std::array<unsigned char, 256> dobra = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[static_cast<std::size_t>(c)] =
+                static_cast<unsigned char>(MaiusculasAnsi(std::string(1, static_cast<char>(c)))[0]);
+        return t;
+    }();
+    auto menor = [](const std::string& a, const std::string& b) {
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char x = dobra[static_cast<unsigned char>(a[i])],
+                                y = dobra[static_cast<unsigned char>(b[i])];
+            if (x != y) return x < y;
+        }
+        return a.size() < b.size();
+    };
+    std::vector<std::size_t> ordem(novas.size());
+    for (std::size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&](std::size_t a, std::size_t b) { return menor(novas[a], novas[b]); });
     std::vector<std::string> ordenadas;
     ordenadas.reserve(novas.size());
-    for (const auto& c : chaves) ordenadas.push_back(std::move(novas[c.second]));
+    for (std::size_t i : ordem) ordenadas.push_back(std::move(novas[i]));
     return ordenadas;
 }
 
 namespace {
+
+// Lines as a text file of lines ended in CR LF, written over a file of the name.
+void EscreveTexto(const std::string& nome, std::span<const std::string> linhas) {
+    std::string texto;
+    for (const std::string& l : linhas) texto.append(l).append("\r\n");
+    plataforma::ReescreveArquivo(nome, texto);
+}
+
+// The detail tape of one reduction of a run, COOs `de` to `ate`: out of the run's batch, which
+// is downloaded when it does not hold them (this reduction's COOs up to those of the run's
+// reduction kReducoesPorLote - 1 later, or of the last one of the run that exists). Its text
+// goes into `linhas`, and as the capture wrote it into DET_<n>.TXT. 1; 0 when the batch could
+// not be had (the run's tape is then downloaded a reduction at a time).
+int FitaDoLote(PeriodoSintegra& corrida, LeiturasFiscais& leituras, int n, const std::string& de,
+               const std::string& ate, std::vector<std::string>& linhas) {
+    const long long inicio = ParaInteiro64(de, 0), fim = ParaInteiro64(ate, 0);
+    auto& lote = corrida.lote;
+    if (!lote || inicio < lote->cooInicial || fim > lote->cooFinal) {
+        lote.reset();
+        std::string fimLote = ate;
+        for (int k = std::min(corrida.ultimaReducao, n + kReducoesPorLote - 1); k > n; --k) {
+            std::string coo;
+            if (leituras.LeInteiro("COOReducao[" + std::to_string(k) + "]", coo) != 1) continue;
+            corrida.cooReducao[k] = coo;
+            fimLote = coo;
+            break;
+        }
+        PeriodoSintegra::LoteFita novo;
+        if (leituras.FitaDetalhe(de, fimLote, Rfdtemp("DETORG.TXT"), Rfdtemp("DETALHE.TXT"), novo.linhas,
+                                 novo.comoCaptura) != 1 ||
+            novo.comoCaptura.size() != novo.linhas.size()) {
+            // The rest of the run downloads each reduction alone: a batch the printer did not
+            // give (a capture past its bound, a fault) is not asked for again.
+            corrida.primeiraReducao = corrida.ultimaReducao = 0;
+            return 0;
+        }
+        novo.cooInicial = inicio;
+        novo.cooFinal = ParaInteiro64(fimLote, 0);
+        novo.documentos = DocumentosDoTexto(novo.linhas);
+        lote = std::move(novo);
+    }
+    std::size_t primeira = lote->linhas.size(), ultima = lote->linhas.size();
+    for (std::size_t i = lote->documentos.size(); i-- > 0;) {
+        const auto& [linha, coo] = lote->documentos[i];
+        if (coo >= inicio) primeira = linha;
+        if (coo > fim) ultima = linha;
+    }
+    // Each document is one reduction's: its lines are taken out of the batch, not copied.
+    linhas.assign(std::make_move_iterator(lote->linhas.begin() + static_cast<std::ptrdiff_t>(primeira)),
+                  std::make_move_iterator(lote->linhas.begin() + static_cast<std::ptrdiff_t>(ultima)));
+    EscreveTexto(Rfdtemp(NomeNaPasta("DET_" + std::to_string(n) + ".TXT")),
+                 std::span<const std::string>(lote->comoCaptura).subspan(primeira, ultima - primeira));
+    return 1;
+}
 
 // Whether a movement date (yyyymmdd) lies outside the SINTEGRA run's search period.
 bool ForaDoPeriodo(const std::string& dataMovimento) {
@@ -269,6 +363,16 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
     e.pastaRfd = config.PathRFD;
     captura = 1;
     CriaDiretorioTemporarioRFD();
+    // In a run of reductions the answers that are not a reduction's are read once.
+    PeriodoSintegra& corrida = PeriodoBuscaSintegra();
+    const bool emCorrida = !corrida.inicio.empty();
+    if (emCorrida && corrida.softwareHouse) {
+        e.softwareHouse = *corrida.softwareHouse;
+    } else {
+        for (const char* chave : kChavesSoftwareHouse)
+            e.softwareHouse[chave] = LeChaveIni("SoftwareHouse", chave, "");
+        if (emCorrida) corrida.softwareHouse = e.softwareHouse;
+    }
 
     // The reduction's rate table, first COO and text.
     const std::string detalhe = Rfdtemp("DETALHE.TXT");
@@ -287,15 +391,33 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
     } else {
         std::string ultimo, base = "0";
         if (int r = leituras.LeInteiro("COOReducao[" + reducao + "]", ultimo); r != 1) return r;
+        const int n = ParaInteiro(reducao, 0);
+        if (emCorrida) corrida.cooReducao[n] = ultimo;
         // The first reduction starts at COO 1: the day's first document may be a sale, and
         // starting at 2 would leave it out of the file.
-        if (int n = ParaInteiro(reducao, 0); n > 1)
-            if (int r = leituras.LeInteiro("COOReducao[" + std::to_string(n - 1) + "]", base); r != 1)
+        if (n > 1) {
+            if (auto anterior = corrida.cooReducao.find(n - 1);
+                emCorrida && anterior != corrida.cooReducao.end())
+                base = anterior->second;
+            else if (int r = leituras.LeInteiro("COOReducao[" + std::to_string(n - 1) + "]", base); r != 1)
                 return r;
+        }
         e.primeiroCoo = std::to_string(ParaInteiro(base, 0) + 1);
-        if (int r = leituras.FitaDetalhe(e.primeiroCoo, ultimo, Rfdtemp("DETORG.TXT"), detalhe); r != 1)
-            return r;
+        // In a run that names its reductions the tape comes a batch at a time.
+        const bool emLote = emCorrida && n >= corrida.primeiraReducao && n <= corrida.ultimaReducao &&
+                            FitaDoLote(corrida, leituras, n, e.primeiroCoo, ultimo, e.detalhe) == 1;
+        if (!emLote) {
+            std::vector<std::string> comoTexto;
+            if (int r = leituras.FitaDetalhe(e.primeiroCoo, ultimo, Rfdtemp("DETORG.TXT"), detalhe, e.detalhe,
+                                             comoTexto);
+                r != 1)
+                return r;
+            EscreveTexto(Rfdtemp(NomeNaPasta("DET_" + reducao + ".TXT")), comoTexto);
+        }
+        // Only the rates the text names are asked: the others would not reach the file.
+        const std::array<bool, 16> usadas = AliquotasDoTexto(e.detalhe);
         for (std::size_t i = 0; i < 16; ++i) {
+            if (!usadas[i]) continue;
             const std::string ii = PreencheZerosEsquerda(std::to_string(i), 2);
             std::string indicador, valor;
             if (int r = leituras.LeIndicador("Aliquota" + ii + "ICMSReducao[" + reducao + "]", indicador);
@@ -306,10 +428,19 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
             e.aliquotas[i] =
                 (indicador == "11" ? "T" : "S") + ParteDireita(PreencheZerosEsquerda(valor, 4), 4);
         }
-        CopiaArquivo(detalhe, Rfdtemp(NomeNaPasta("DET_" + reducao + ".TXT")), false);
-        e.permiteIss = leituras.PermiteIss();
+        if (!emCorrida || !corrida.permiteIss) {
+            e.permiteIss = leituras.PermiteIss();
+            if (emCorrida) corrida.permiteIss = e.permiteIss;
+        } else {
+            e.permiteIss = *corrida.permiteIss;
+        }
     }
-    e.detalhe = LinhasArquivo(detalhe);
+    if (estado.ArmazenamentoRFD || config.Debugger) {
+        // A text the capture conversion made: the letters its table left in code page 850
+        // are written in Windows-1252 too, as the printer's download gives them.
+        e.detalhe = LinhasArquivo(detalhe);
+        for (std::string& linha : e.detalhe) linha = CompletaLetras(std::move(linha));
+    }
 
     // The head of the text says whether the day counts and whether its user is there: outside
     // the search period nothing more is asked of the printer, and the X reading that gives the
@@ -320,10 +451,16 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
         ConversorDetalhe conversor(id, e.armazenamento);
         if (ForaDoPeriodo(conversor.LeCabecalho(e.detalhe).DataMovimento)) return 1;
         const RegistroE02& e02 = Registros().E02;
-        if (e02.NomeUsuario.Texto().empty() || e02.Endereco.Texto().empty()) {
+        if ((e02.NomeUsuario.Texto().empty() || e02.Endereco.Texto().empty()) && emCorrida &&
+            corrida.leituraX) {
+            e.leituraX = *corrida.leituraX;
+        } else if (e02.NomeUsuario.Texto().empty() || e02.Endereco.Texto().empty()) {
             const std::string impressao = plataforma::ArquivoNaPasta(config.Path, "IMPRESSAO.TXT");
             ApagaArquivo(impressao);
-            if (leituras.LeituraXTexto(impressao) == 1) e.leituraX = LinhasArquivo(impressao);
+            if (leituras.LeituraXTexto(impressao) == 1) {
+                e.leituraX = LinhasArquivo(impressao);
+                if (emCorrida) corrida.leituraX = e.leituraX;
+            }
             ApagaArquivo(impressao);
         }
     }
@@ -339,9 +476,14 @@ int LeEntradaRfd(const std::string& reducao, LeiturasFiscais& leituras, EntradaR
     leituras.DataHoraSoftwareBasico(e.memoriaFiscal, e.dataSoftwareBasico, e.horaSoftwareBasico);
     if (estado.FlagTDM && !config.Debugger) {
         GravaLog("***(CMD3)  Gerando E11 ***");
-        int r = estado.ArmazenamentoRFD ? LeRegistroE11(e.contadores, reducao)
-                                        : MontaContadoresEcf(leituras, e.contadores);
-        if (r != 1) return r;
+        if (!estado.ArmazenamentoRFD && emCorrida && corrida.contadores) {
+            e.contadores = *corrida.contadores;
+        } else {
+            int r = estado.ArmazenamentoRFD ? LeRegistroE11(e.contadores, reducao)
+                                            : MontaContadoresEcf(leituras, e.contadores);
+            if (r != 1) return r;
+            if (!estado.ArmazenamentoRFD && emCorrida) corrida.contadores = e.contadores;
+        }
     }
     return 1;
 }
@@ -350,7 +492,8 @@ int ConverteRfd(const EntradaRfd& e) {
     Registros() = {};
     IdentificacaoEcfRfd id;
     id.CodigoFabricante = kFabricantePadrao;
-    CriaDiretorioTemporarioRFD();
+    // The documents' records, day files and SINTEGRA lines stay in memory until the file is made.
+    ConversaoEmMemoria memoria;
 
     // Stage 1: the head of the text.
     ConversorDetalhe conversor(id, e.armazenamento);
@@ -382,7 +525,7 @@ int ConverteRfd(const EntradaRfd& e) {
     if (primeiroCoo.empty()) {
         // Without the printer the day's first COO is that of the first document of the text.
         for (const std::string& linha : e.detalhe)
-            if (TrechoLinha(linha, 39, 4) == "COO:") {
+            if (LinhaDeCoo(linha)) {
                 primeiroCoo = TrechoLinha(linha, 43, 6);
                 break;
             }
@@ -391,45 +534,32 @@ int ConverteRfd(const EntradaRfd& e) {
     // Stage 2: the documents.
     conversor.LeDocumentos(e.detalhe, e.aliquotas, e.permiteIss, primeiroCoo);
     FechaRegistrosTemporarios();
+    GravaSintPendente();
 
-    // Stage 3: the day files of the documents into RFD.DAT.
+    // Stage 3: the day files of the documents, the lines of RFD.DAT (kept in memory: a RFD.DAT
+    // a killed run left goes).
     const std::string extensao = ExtensaoRFDData(r.DataMovimento);
-    const std::string rfdDat = Rfdtemp("RFD.DAT");
     GravaLog("***(CMD1)  Consolidando RFD.DAT ***" + Rfdtemp("RFD*" + extensao));
-    ApagaArquivo(rfdDat);
-    if (!GravaArquivo(rfdDat, "")) throw ErroArquivoFiscal::AoGravar(rfdDat);
-    std::vector<std::string> dias;
-    std::error_code ec;
-    for (const auto& entrada : fs::directory_iterator(DiretorioTemporarioRFD(), ec)) {
-        std::string nome = entrada.path().filename().string();
-        if (ComecaCom(nome, "RFD") && nome.size() > extensao.size() &&
-            nome.compare(nome.size() - extensao.size(), extensao.size(), extensao) == 0)
-            dias.push_back(nome);
-    }
-    std::sort(dias.begin(), dias.end());
-    for (const std::string& nome : dias) {
-        GravaLog("***(CMD1A):Lendo " + Rfdtemp(nome) + " ***");
-        if (!AnexaTextoArquivo(rfdDat, LeArquivo(Rfdtemp(nome)))) throw ErroArquivoFiscal::AoGravar(rfdDat);
-        ApagaArquivo(Rfdtemp(nome));
-    }
+    ApagaArquivo(Rfdtemp("RFD.DAT"));
+    std::vector<std::string> linhas = ConsolidaDiasRFD(extensao);
     GravaLog("***(CMD2)  FIM PROCESSAMENTO LEITURA DE MFD ***");
 
     // Stage 4: the counters, the fiscal memory, E00 and E01.
     CabecalhoECF identidade = conversor.Cabecalho();
     if (!e.contadores.empty())
-        Anexa(rfdDat, "E11" + PreencheEspacosDireita(identidade.NumeroSerie.Texto(), 20) +
-                          PreencheEspacosDireita(identidade.MFAdicional.Texto(), 1) +
-                          PreencheEspacosDireita(identidade.Modelo.Texto(), 20) + e.contadores);
+        linhas.push_back("E11" + PreencheEspacosDireita(identidade.NumeroSerie.Texto(), 20) +
+                         PreencheEspacosDireita(identidade.MFAdicional.Texto(), 1) +
+                         PreencheEspacosDireita(identidade.Modelo.Texto(), 20) + e.contadores);
     r.E02.NumeroSerie = identidade.NumeroSerie;
     r.E02.MFAdicional = identidade.MFAdicional;
     r.E02.Modelo = identidade.Modelo;
-    LinhasMemoriaFiscal(LinhasDoTexto(e.memoriaFiscal), rfdDat);
+    LinhasMemoriaFiscal(LinhasDoTexto(e.memoriaFiscal), linhas);
     const std::string& sbData = e.dataSoftwareBasico;
     if (sbData.size() >= 4)
         r.E01.DataInstalacaoSB.Define("20" + sbData.substr(4, 2) + sbData.substr(2, 2) + sbData.substr(0, 2));
     if (!e.horaSoftwareBasico.empty()) r.E01.HoraInstalacaoSB.Define(e.horaSoftwareBasico);
-    Anexa(rfdDat, LinhaE00(identidade, id));
-    Anexa(rfdDat, LinhaE01(identidade, id, e.reducao, e.tdm));
+    linhas.push_back(LinhaE00(identidade, id, e.softwareHouse));
+    linhas.push_back(LinhaE01(identidade, id, e.reducao, e.tdm));
 
     // Stage 5: sorted into the output, copied to the RFD folder.
     GravaLog("***(CMD4)  Antes Ordenacao ***");
@@ -443,16 +573,16 @@ int ConverteRfd(const EntradaRfd& e) {
         saida = NomeArquivoRFD(id.CodigoFabricante, id.LetraModelo, serie) + extensao;
     saida = NomeNaPasta(saida);
     const std::string arquivoSaida = Rfdtemp(saida);
-    std::vector<std::string> ordenadas =
-        OrdenaLinhasRfd(LinhasArquivo(rfdDat), LinhasArquivo(arquivoSaida), e.tdm);
-    {
-        plataforma::SaidaSegura f(arquivoSaida);
-        for (const std::string& linha : ordenadas) f.Escreve(linha + "\r\n");
-        if (!f.Conclui()) throw ErroArquivoFiscal::AoGravar(arquivoSaida);
-    }
-    ApagaArquivo(rfdDat);
+    // Written once into both: the scratch copy, which the next file of the day reads its older
+    // lines from and which needs no flush to disk, and the file of the RFD folder, which does.
     // The RFD folder never holds half a file, and an earlier one stays until this one is whole.
-    if (!plataforma::CopiaArquivoSeguro(arquivoSaida, e.pastaRfd + saida)) {
+    plataforma::SaidaSegura rascunho(arquivoSaida, false), rfd(e.pastaRfd + saida);
+    for (const std::string& linha : OrdenaLinhasRfd(std::move(linhas), LinhasArquivo(arquivoSaida), e.tdm)) {
+        rascunho.Escreve(linha + "\r\n");
+        rfd.Escreve(linha + "\r\n");
+    }
+    if (!rascunho.Conclui()) throw ErroArquivoFiscal::AoGravar(arquivoSaida);
+    if (!rfd.Conclui()) {
         DefineErro(Falha::CopiaRfd, e.pastaRfd + saida);
         GravaLog("***(CMD5)  FIM ***");
         return -8;

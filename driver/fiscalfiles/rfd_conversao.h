@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,25 @@ class LeiturasFiscais;
 struct PeriodoSintegra {
     std::string inicio, fim;
     int arquivos = 0;  // RFD files written into PathRFD during the run
+    // What a run of reductions reads of the printer once, however many it converts: the answers
+    // that are the printer's now and not a reduction's (the X reading of the user, the ISSQN
+    // discount parameter, the counters), and the COO each reduction read closed with, which is
+    // the next one's first COO less one.
+    std::optional<std::vector<std::string>> leituraX{};
+    std::optional<bool> permiteIss{};
+    std::optional<std::string> contadores{};
+    std::optional<std::map<std::string, std::string>> softwareHouse{};
+    std::map<int, std::string> cooReducao{};
+    // The reductions the run converts (0 when it does not say): their tape is downloaded a
+    // batch of reductions at a time, each reduction's text taken out of its batch.
+    int primeiraReducao = 0, ultimaReducao = 0;
+    struct LoteFita {
+        long long cooInicial = 0, cooFinal = 0;
+        std::vector<std::string> linhas;                            // with every letter in Windows-1252
+        std::vector<std::string> comoCaptura;                       // as the capture conversion wrote them
+        std::vector<std::pair<std::size_t, long long>> documentos;  // first line and COO of each
+    };
+    std::optional<LoteFita> lote{};
 };
 PeriodoSintegra& PeriodoBuscaSintegra();
 
@@ -33,11 +54,18 @@ struct EntradaRfd {
     std::string dataSoftwareBasico;     // ddmmyy, from that text; empty when none
     std::string horaSoftwareBasico;     // hhmmss
     std::string contadores;             // the E11 body; empty: no E11
-    bool armazenamento = false;         // storage mode: the user comes from the tape's head
-    bool tdm = false;                   // the full file (TDM) rather than the MFD one
-    std::string uf;                     // the user's state ("SE" names the file its own way)
-    std::string pastaRfd;               // where the finished file is copied
+    std::map<std::string, std::string> softwareHouse;  // TARVO.INI [SoftwareHouse], for E00
+    bool armazenamento = false;                        // storage mode: the user comes from the tape's head
+    bool tdm = false;                                  // the full file (TDM) rather than the MFD one
+    std::string uf;                                    // the user's state ("SE" names the file its own way)
+    std::string pastaRfd;                              // where the finished file is copied
 };
+
+// Reductions of a run downloaded in one batch at most.
+inline constexpr int kReducoesPorLote = 31;
+// The documents of a batch's text: where each begins (the line after the foot, "FAB:", of the
+// one before) and its COO (its head line's).
+std::vector<std::pair<std::size_t, long long>> DocumentosDoTexto(const std::vector<std::string>& linhas);
 
 // The reading step: asks the printer (or the storage files) for what the reduction's RFD is
 // made from. 1, else the first failing reading's result; `captura` takes the fiscal-memory
@@ -65,11 +93,11 @@ int LeRegistroE11(std::string& linha, const std::string& reducao);
 // result, else 1.
 int MontaContadoresEcf(LeiturasFiscais& leituras, std::string& texto);
 
-// The lines that a fiscal-memory reading's text gives, appended to `arquivo`: E02 of the user
+// The lines that a fiscal-memory reading's text gives, appended to `saida`: E02 of the user
 // (at the list of reductions) and E05 to E10 (GT codification, currency, basic software,
 // detail-tape device, restarts, detail tapes printed). The E02 record in memory must carry the
 // printer's serial, letter and model.
-void LinhasMemoriaFiscal(const std::vector<std::string>& linhas, const std::string& arquivo);
+void LinhasMemoriaFiscal(const std::vector<std::string>& linhas, std::vector<std::string>& saida);
 
 // The output's lines in order: the new lines and the older output's lines above type 11 that
 // have no equal new line, sorted ignoring case; with `tdm` clear only E00 .. E02 and E12 and

@@ -47,13 +47,13 @@ const RotuloTotalizador kTotalizadores[] = {
     {"F1=", "F1"},
     {"ISENTO ICMS:", "I1"},
     {"I1=", "I1"},
-    {"N\xC3O INCID\xD2NCIA ICMS:", "N1"},
+    {"N\xC3O INCID\xCANCIA ICMS:", "N1"},
     {"N1=", "N1"},
     {"SUBSTITUI\xC7\xC3O TRIBUT\xC1RIA ISSQN:", "FS1"},
     {"FS1=", "FS1"},
     {"ISENTO ISSQN:", "IS1"},
     {"IS1=", "IS1"},
-    {"N\xC3O INCID\xD2NCIA ISSQN:", "NS1"},
+    {"N\xC3O INCID\xCANCIA ISSQN:", "NS1"},
     {"NS1=", "NS1"},
     {"CANCELAMENTO ICMS:", "Can-T"},
     {"DESCONTO ICMS:", "DT"},
@@ -72,17 +72,18 @@ const RotuloTotalizador kTotalizadores[] = {
 // --- text routines ---------------------------------------------------------------------------------
 
 void JanelaTexto::Adiciona(const std::string& linha) {
-    linhas_.push_back(linha);
-    if (linhas_.size() > 5) linhas_.pop_front();
+    ultima_ = (ultima_ + 1) % kLinhas;
+    linhas_[ultima_].assign(linha);
+    if (quantas_ < kLinhas) ++quantas_;
 }
 
 const std::string& JanelaTexto::Atual() const {
     static const std::string vazio;
-    return linhas_.empty() ? vazio : linhas_.back();
+    return quantas_ == 0 ? vazio : linhas_[ultima_];
 }
 
 std::string JanelaTexto::Anterior(std::size_t k) const {
-    return k < linhas_.size() ? linhas_[linhas_.size() - 1 - k] : std::string();
+    return k < quantas_ ? linhas_[(ultima_ + kLinhas - k) % kLinhas] : std::string();
 }
 
 std::string ValorAposRotulo(const std::string& rotulo, const JanelaTexto& janela) {
@@ -173,13 +174,29 @@ bool UsuarioDoTexto(const std::vector<std::string>& linhas, std::string& nome, s
     return true;
 }
 
+std::array<bool, 16> AliquotasDoTexto(const std::vector<std::string>& linhas) {
+    std::array<bool, 16> usadas{};
+    for (const std::string& linha : linhas) {
+        if (linha.size() >= 7 && linha[6] == '%' && (linha[0] == 'T' || linha[0] == 'S')) usadas[0] = true;
+        for (std::size_t i = 0; i + 3 <= linha.size(); ++i) {
+            if ((linha[i] != 'T' && linha[i] != 'S') || (i > 0 && linha[i - 1] != ' ') ||
+                (i + 3 < linha.size() && linha[i + 3] != ' ') || !Digito(linha[i + 1]) ||
+                !Digito(linha[i + 2]))
+                continue;
+            const int slot = (linha[i + 1] - '0') * 10 + (linha[i + 2] - '0');
+            if (slot < 16) usadas[static_cast<std::size_t>(slot)] = true;
+        }
+    }
+    return usadas;
+}
+
 std::string FaltaNoTextoReducao(const std::vector<std::string>& linhas, const std::string& reducao) {
     const int pedida = ParaInteiro(Apara(reducao), -1);
     bool emReducao = false, contadorCerto = false, achada = false;
     std::string serie;
     bool temSerie = false;
     for (const std::string& linha : linhas) {
-        if (TrechoLinha(linha, 39, 4) == "COO:") {
+        if (LinhaDeCoo(linha)) {
             emReducao = contadorCerto = false;
             continue;
         }
@@ -222,6 +239,7 @@ ConversorDetalhe::ConversorDetalhe(IdentificacaoEcfRfd& identificacao, bool arma
     : id_(identificacao), armazenamento_(armazenamento) {}
 
 void ConversorDetalhe::Banner(const std::string& linha) {
+    if (linha.find("ECF-") == std::string::npos) return;  // every banner ends in its ECF type
     for (const LinhaBanner& b : TabelaBanners()) {
         if (!Contem(linha, b.banner)) continue;
         banner_ = &b;
@@ -253,7 +271,7 @@ ResultadoCabecalho ConversorDetalhe::LeCabecalho(const std::vector<std::string>&
     for (const std::string& linha : linhas) {
         janela_.Adiciona(linha);
         if (!documentos) {
-            if (TrechoLinha(linha, 39, 4) != "COO:") continue;
+            if (!LinhaDeCoo(linha)) continue;
             documentos = true;
         }
         if (ComecaCom(linha, "MOVIMENTO DO DIA:")) {
@@ -291,7 +309,7 @@ void ConversorDetalhe::LeDocumentos(const std::vector<std::string>& linhas,
 }
 
 void ConversorDetalhe::Linha(const std::string& linha) {
-    if (TrechoLinha(linha, 39, 4) == "COO:") return AbreDocumento(linha);
+    if (LinhaDeCoo(linha)) return AbreDocumento(linha);
     if (!pendente_) return;
     if (ComecaCom(linha, "FAB:")) return Rodape(linha);
 
@@ -646,7 +664,7 @@ void ConversorDetalhe::LinhaCupom(const std::string& linha) {
     if (ComecaCom(linha, "cancelamento item:"))
         return CancelaItem(TrechoLinha(linha, 1, 3), SomenteNumeros(TrechoLinha(linha, 1, 10)),
                            DigitosFinais(linha, 15));
-    if (ComecaCom(linha, "canc. acr\x82sc./desc. item:")) return CancelaAjusteItem(TrechoLinha(linha, 26, 3));
+    if (ComecaCom(linha, "canc. acr\xE9sc./desc. item:")) return CancelaAjusteItem(TrechoLinha(linha, 26, 3));
     if (ComecaCom(linha, "cancelamento ajuste subtotal")) {
         // The printer takes the subtotal's discount or increase back: the receipt is as if it
         // had none, until a new one is printed. An increase taken back ("-" amount) is recorded
@@ -663,12 +681,12 @@ void ConversorDetalhe::LinhaCupom(const std::string& linha) {
     }
     if (ComecaCom(linha, "desconto item"))
         return AjustaItem(TrechoLinha(linha, 15, 3), true, DigitosFinais(linha, 15));
-    if (ComecaCom(linha, "acr\x82scimo item"))
+    if (ComecaCom(linha, "acr\xE9scimo item"))
         return AjustaItem(TrechoLinha(linha, 16, 3), false, DigitosFinais(linha, 15));
     if (ComecaCom(linha, "SUBTOTAL")) return cupom.Subtotal.Define(DigitosFinais(linha, 15));
     if (ComecaCom(linha, "DESCONTO"))
         return AjusteSubtotal(linha, cupom.DescontoSubtotal, cupom.TipoDesconto, cupom, "D");
-    if (ComecaCom(linha, "acr\x82scimo"))
+    if (ComecaCom(linha, "acr\xE9scimo"))
         return AjusteSubtotal(linha, cupom.AcrescimoSubtotal, cupom.TipoAcrescimo, cupom, "A");
     if (tipo_ == 3 && ComecaCom(linha, "VALOR DA OPERA") && Contem(linha, "CANCELADA")) {
         // A receipt cancelled while open prints no SUBTOTAL when it had no adjustment: its

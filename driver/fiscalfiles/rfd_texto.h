@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -22,10 +21,14 @@ class JanelaTexto {
     const std::string& Atual() const;
     // Line k before the current one (1 = the one just before); empty when there is none.
     std::string Anterior(std::size_t k) const;
-    void Limpa() { linhas_.clear(); }
+    void Limpa() { quantas_ = 0; }
 
   private:
-    std::deque<std::string> linhas_;
+    // A ring of the last lines, each copied into a string that keeps its room from one line to
+    // the next: no line costs an allocation.
+    static constexpr std::size_t kLinhas = 5;
+    std::array<std::string, kLinhas> linhas_;
+    std::size_t ultima_ = 0, quantas_ = 0;
 };
 
 // The up to 48 characters after `rotulo` in the newest of the four lines before the current
@@ -42,6 +45,10 @@ struct Quantidade {
 // A printed quantity with its unit ("2,5UN", "3KG", "1Un").
 Quantidade SeparaQuantidade(const std::string& impressa);
 bool EhLinhaAliquota(const std::string& linha);
+// The head line of a document: "COO:" at columns 39 to 42.
+inline bool LinhaDeCoo(const std::string& linha) {
+    return linha.size() >= 42 && linha.compare(38, 4, "COO:") == 0;
+}
 struct NumeroFabricacao {
     std::string serie;
     std::string letra;  // additional-memory letter, or a blank
@@ -54,6 +61,11 @@ std::string IncrementaTresDigitos(const std::string& texto);
 // The user's name (40) and address (three lines of 48) from the head of a printed text: the
 // non-empty lines before the first that begins with "CNPJ:" or ten "-". False when none.
 bool UsuarioDoTexto(const std::vector<std::string>& linhas, std::string& nome, std::string& endereco);
+
+// The slots of the rate table a reduction's text needs: those its items' tax words name ("T01",
+// "S03", any word of a T or an S and two digits), and slot 0 when the reduction numbers its rate
+// lines by position (the table's entry 0 says whether the numbering starts at 0 or 1).
+std::array<bool, 16> AliquotasDoTexto(const std::vector<std::string>& linhas);
 
 // What is wrong with the detail-tape text of reduction `reducao` before anything is made from
 // it; empty when nothing is. The reduction must be there whole (its counter line and its foot),

@@ -264,7 +264,8 @@ bool SincronizaPasta(const std::string& pasta) {
 
 }  // namespace
 
-SaidaSegura::SaidaSegura(std::string caminho) : caminho_(std::move(caminho)) {
+SaidaSegura::SaidaSegura(std::string caminho, bool sincroniza)
+    : caminho_(std::move(caminho)), sincroniza_(sincroniza) {
     const std::string pasta = PastaOuAtual(caminho_);
     const std::string nome = NomeDe(caminho_);
     if (nome.empty()) return;
@@ -297,7 +298,7 @@ bool SaidaSegura::Conclui() {
     bool ok = !falhou_ && Descarrega();
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
-    if (ok) {
+    if (ok && sincroniza_) {
         // Synced by name: an outside writer may have put another file under the temporary's name.
         int fd = ::open(temporario_.c_str(), O_RDONLY | O_CLOEXEC);
         ok = fd >= 0 && ::fsync(fd) == 0;
@@ -308,7 +309,7 @@ bool SaidaSegura::Conclui() {
         ::unlink(temporario_.c_str());
         return false;
     }
-    return SincronizaPasta(PastaOuAtual(caminho_));
+    return !sincroniza_ || SincronizaPasta(PastaOuAtual(caminho_));
 }
 
 SaidaArquivo::SaidaArquivo(const std::string& caminho, bool anexa) {
@@ -341,13 +342,21 @@ bool EscreveArquivo(const std::string& caminho, std::string_view texto) {
     return s.Escreve(texto) && s.Fecha();
 }
 
+bool ReescreveArquivo(const std::string& caminho, std::string_view texto) {
+    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = EscreveEm(fd, texto, 0) && ::ftruncate(fd, static_cast<off_t>(texto.size())) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
 bool AnexaArquivo(const std::string& caminho, std::string_view texto) {
     SaidaArquivo s(caminho, true);
     return s.Escreve(texto) && s.Fecha();
 }
 
-bool GravaArquivoSeguro(const std::string& caminho, std::string_view texto) {
-    SaidaSegura s(caminho);
+bool GravaArquivoSeguro(const std::string& caminho, std::string_view texto, bool sincroniza) {
+    SaidaSegura s(caminho, sincroniza);
     return s.Escreve(texto) && s.Conclui();
 }
 

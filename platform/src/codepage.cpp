@@ -47,4 +47,22 @@ std::string Cp850ParaCp1252(const std::string& t) {
     return ConverteCodigo(t, "CP850", "WINDOWS-1252");
 }
 
+const std::array<unsigned char, 256>& LetrasCp850ParaCp1252() {
+    static const std::array<unsigned char, 256> tabela = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b);
+            if (b < 0x80) continue;
+            const std::string c = Cp850ParaCp1252(std::string(1, static_cast<char>(b)));
+            if (c.size() != 1) continue;
+            const auto l = static_cast<unsigned char>(c[0]);
+            // The letters of Windows-1252's upper half: À to ÿ but × and ÷, and the ordinals.
+            if ((l >= 0xC0 && l != 0xD7 && l != 0xF7) || l == 0xAA || l == 0xBA)
+                t[static_cast<std::size_t>(b)] = l;
+        }
+        return t;
+    }();
+    return tabela;
+}
+
 }  // namespace plataforma

@@ -44,6 +44,14 @@ std::vector<std::string> SemTipo(std::vector<std::string> linhas, const std::str
 }
 
 TEST_F(ConversaoEmulador, StorageModeOnTheSameTextGivesTheSameLinesWithoutThePrinter) {
+    // An item named with the letters the capture's table leaves in code page 850 ("PÊSSEGO
+    // AÇÚCAR maçã"): the stored text has them so, and both ways write them in Windows-1252.
+    Envia({{"AbreCupomFiscal", ""},
+           {"VendeItem",
+            "CodAliquota=0 CodProduto=\"9\" NomeProduto=\"P\xD2SSEGO A\x80\xE9"
+            "CAR ma\x87\xC6\" PrecoUnitario=1,00 Quantidade=1,000"},
+           {"PagaCupom", "CodMeioPagamento=-2 Valor=1,00"},
+           {"EncerraDocumento", ""}});
     Dia();
     if (HasFatalFailure()) return;
     ASSERT_EQ(RFD_ConvertedaMFDTexto("1"), 1);
@@ -55,6 +63,13 @@ TEST_F(ConversaoEmulador, StorageModeOnTheSameTextGivesTheSameLinesWithoutThePri
     bool coo1 = false;
     for (const auto& l : normal) coo1 |= l.rfind("E14", 0) == 0 && l.substr(46, 12) == "000001000001";
     EXPECT_TRUE(coo1);
+    const std::string nome =
+        "P\xCASSEGO A\xC7\xDA"
+        "CAR ma\xE7\xE3";
+    EXPECT_EQ(
+        std::count_if(normal.begin(), normal.end(),
+                      [&](const std::string& l) { return l.rfind("E15", 0) == 0 && l.find(nome) == 75; }),
+        1);
 
     // The host's files of the storage way: the detail-tape text and the rate table.
     ASSERT_TRUE(CopiaArquivo(Rfdtemp("DET_1.TXT"), Rfdtemp("DETALHE.TXT"), false));

@@ -21,6 +21,7 @@
 #include "driver/protocols/parametros/parametros.h"
 #include "fiscalfiles/rfd_emulador.h"
 #include "fiscalfiles/sped_ato.h"
+#include "platform/codepage.h"
 #include "tarvo.h"
 
 namespace {
@@ -37,6 +38,45 @@ std::string Item(const char* aliquota, const char* codigo, const char* preco,
            "\" PrecoUnitario=" + preco + " Quantidade=" + quantidade;
 }
 const char* const kT18 = "PercentualAliquota=18,00";
+// A text as the printer keeps it (code page 850), and as the files write it (Windows-1252),
+// from the UTF-8 of this source.
+std::string Cp850(const char* utf8) {
+    return plataforma::ConverteCodigo(utf8, "UTF-8", "CP850");
+}
+std::string Cp1252(const char* utf8) {
+    return plataforma::ConverteCodigo(utf8, "UTF-8", "WINDOWS-1252");
+}
+// Products whose names hold every accented letter of the language, upper and lower case.
+const std::pair<const char*, const char*> kAcentuados[] = {{"ACENTO1",
+                                                            "AÇÚ"
+                                                            "CAR Í"
+                                                            "NDIO ÂNCORA"},
+                                                           {"ACENTO2", "PÊSSEGO ÁGUA À ÓLEO"},
+                                                           {"ACENTO3",
+                                                            "CAFÉ LIMÃO PÕ"
+                                                            "E Ô Ü"},
+                                                           {"ACENTO4", "maçã água pêssego"},
+                                                           {"ACENTO5",
+                                                            "açí à vôo põ"
+                                                            "e último"},
+                                                           {"ACENTO6",
+                                                            "café lingüiç"
+                                                            "a ó"
+                                                            "culos"}};
+const char* const kComprador = "JOSÉ DA CONCEIÇÃO";
+const char* const kCartao =
+    "CARTÃO CRÉ"
+    "DITO";
+Passos Acentuados() {
+    Passos p = {{"DefineMeioPagamento", "NomeMeioPagamento=\"" + Cp850(kCartao) + "\""},
+                {"AbreCupomFiscal", "NomeConsumidor=\"" + Cp850(kComprador) + "\""}};
+    for (const auto& [codigo, nome] : kAcentuados)
+        p.push_back({"VendeItem", std::string(kT18) + " CodProduto=\"" + codigo + "\" NomeProduto=\"" +
+                                      Cp850(nome) + "\" PrecoUnitario=1,00 Quantidade=1,000"});
+    p.push_back({"PagaCupom", "NomeMeioPagamento=\"" + Cp850(kCartao) + "\" Valor=6,00"});
+    p.push_back({"EncerraDocumento", "Operador=\"ANA\""});
+    return p;
+}
 
 // The days, each a table of receipts, one case each (its product codes name it in every file):
 // a leap day with every case, a Z with no sales on the first of the month, a day whose Z is
@@ -107,7 +147,14 @@ const std::vector<Dia> kPrimeirosDias = {
         {"AcresceSubtotal", "Cancelar=true"},
         {"AcresceSubtotal", "Cancelar=false ValorAcrescimo=-1,11"},
         {"PagaCupom", "CodMeioPagamento=-2 Valor=30,00"},
-        kFim}}}},
+        kFim}},
+      {"a receipt cancelled while open after an item cancellation",
+       {{"AbreCupomFiscal", ""},
+        {"VendeItem", Item(kT18, "ABERTOCI", "4,00", "1,500")},
+        {"VendeItem", Item(kT18, "ABERTOVI", "6,00")},
+        {"CancelaItemFiscal", "NumItem=1"},
+        {"CancelaCupom", ""}}},
+      {"names with accents: the items', the buyer's, a payment form's", Acentuados()}}},
     {"01/03/2012", {}},
     {"02/03/2012",
      {{"a sale",
@@ -142,7 +189,7 @@ std::int64_t Vezes(std::string_view inicio) {
     return n;
 }
 // Products of no sale: none may reach a tax total.
-const std::set<std::string> kNaoVendidos = {"CANCITEM", "ABERTO", "FECHADO"};
+const std::set<std::string> kNaoVendidos = {"CANCITEM", "ABERTO", "FECHADO", "ABERTOCI", "ABERTOVI"};
 
 using teste::Centavos;
 using teste::sped::CamposAto;
@@ -524,6 +571,56 @@ TEST_F(DiaFiscal, TheFilesSayWhatThePrinterRecorded) {
                  for (const auto& l : linhas)
                      if (l.compare(0, 3, "60A") == 0 || l.compare(0, 3, "60I") == 0) dump60.insert(l);
              EXPECT_EQ(texto60, dump60);
+         }},
+        {"an item cancelled in a receipt then cancelled while open keeps what the printer recorded, "
+         "both ways: the receipt's items are not cancelled one by one, the item's cancelled figures stay",
+         [&] {
+             for (const auto& [forma, linhas] : formas) {
+                 std::map<std::string, std::vector<std::string>> item;
+                 for (const auto& i : CamposAto(*linhas, kLinhaE15)) item[Apara(i[8])] = i;
+                 ASSERT_TRUE(item.count("ABERTOCI") && item.count("ABERTOVI")) << forma;
+                 const auto &cancelado = item["ABERTOCI"], &vendido = item["ABERTOVI"];
+                 EXPECT_EQ(cancelado[17] + cancelado[18] + cancelado[19],
+                           "N0001500" + std::string(10, '0') + "600")
+                     << forma;
+                 EXPECT_EQ(vendido[17] + vendido[18] + vendido[19], "N" + std::string(20, '0')) << forma;
+             }
+         }},
+        {"names with accents are the same Windows-1252 text both ways: E15, E14's buyer, E21, E18, SINTEGRA "
+         "75",
+         [&] {
+             std::map<std::string, std::string> nomes;
+             for (const auto& [codigo, nome] : kAcentuados) nomes[codigo] = Cp1252(nome);
+             for (const auto& [forma, linhas] : formas) {
+                 std::set<std::string> vistos;
+                 for (const auto& i : CamposAto(*linhas, kLinhaE15))
+                     if (nomes.count(Apara(i[8]))) {
+                         vistos.insert(Apara(i[8]));
+                         EXPECT_EQ(AparaDireita(i[9]), nomes[Apara(i[8])]) << forma;
+                     }
+                 EXPECT_EQ(vistos.size(), nomes.size()) << forma;
+                 int compradores = 0, cartoes = 0, meios = 0;
+                 for (const auto& r : CamposAto(*linhas, kLinhaE14))
+                     compradores += AparaDireita(r[17]) == Cp1252(kComprador);
+                 for (const auto& p : CamposAto(*linhas, kLinhaE21))
+                     cartoes += Apara(p[8]) == Cp1252(kCartao);
+                 for (const auto& m : CamposAto(*linhas, kLinhaE18)) meios += Apara(m[6]) == Cp1252(kCartao);
+                 const std::int64_t vezes = Vezes("names with accents");
+                 EXPECT_EQ(compradores, vezes) << forma;
+                 EXPECT_EQ(cartoes, vezes) << forma;
+                 EXPECT_GE(meios, vezes) << forma;  // each reduction after the form was programmed
+             }
+             std::vector<const std::vector<std::string>*> sintegras = {&sintTexto};
+             for (const auto& [mes, linhas] : sintegraDoMes) sintegras.push_back(&linhas);
+             std::map<std::string, int> setentaECinco;
+             for (const auto* linhas : sintegras)
+                 for (const auto& l : *linhas)
+                     if (l.compare(0, 2, "75") == 0 && nomes.count(Apara(l.substr(18, 14)))) {
+                         EXPECT_EQ(AparaDireita(l.substr(40, 53)), nomes[Apara(l.substr(18, 14))]) << l;
+                         ++setentaECinco[linhas == &sintTexto ? "text" : "dump"];
+                     }
+             EXPECT_GT(setentaECinco["text"], 0);
+             EXPECT_GT(setentaECinco["dump"], 0);
          }},
         {"a range of reductions holds those reductions, also one issued past midnight",
          [&] {

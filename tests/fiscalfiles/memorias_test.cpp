@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -276,9 +277,10 @@ TEST_F(Memorias, ReplyFaultsOnTheLineDoNotSpoilTheDump) {
         // Replies in pieces with pauses, then one frame left unanswered: the reader asks again.
         e.Fatia(5, 3, 8);
         ASSERT_EQ(t.LeMemorias(dump, kSerie, 1), 1) << t.UltimoErro().second;
+        EnchaFita(e, 40);  // the next reading has pieces of the tape to read
         std::size_t quadros = e.Trocas().size();
         std::thread silencia([&] {
-            // The first piece of the next reading goes unanswered.
+            // A piece of the next reading goes unanswered.
             while (e.Trocas().size() < quadros + 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             e.Silencia(1);
         });
@@ -289,6 +291,83 @@ TEST_F(Memorias, ReplyFaultsOnTheLineDoNotSpoilTheDump) {
         EXPECT_TRUE(d.completo);
         EXPECT_EQ(d.mf, p.imagemMF);
         EXPECT_EQ(d.mfd, p.imagemMFD);
+    });
+}
+
+// A complete dump of the printer is brought up to date: the fiscal memory read whole, the detail
+// tape past what the dump holds when its last piece is still the printer's, else from the start.
+TEST_F(Memorias, ASecondReadingReadsOnlyTheTapeThatFollowsWhatTheDumpHolds) {
+    Roda("", [&](Carregada& t, emulador::Emulador& e) {
+        DiaComReducao(t);
+        EnchaFita(e, 60);
+        const std::string dump = atual / "mem.tdm";
+        // Pieces of the tape asked for since `desde`, and where the first one starts.
+        auto pedacos = [&](std::size_t desde, int qual, std::string& primeiro) {
+            int n = 0;
+            const auto trocas = e.Trocas();
+            for (std::size_t i = desde; i < trocas.size(); ++i)
+                if (trocas[i].comando == "LeMemorias" &&
+                    trocas[i].parametros.find("\"MFD\"") != std::string::npos && n++ == qual)
+                    primeiro = trocas[i].parametros;
+            return n;
+        };
+        const struct {
+            const char* nome;
+            std::function<void()> antes;
+            bool inteira;         // the tape read from its start
+            bool confere = true;  // its last piece asked first
+        } casos[] = {
+            {"nothing new: only the check of the last piece", [] {}, false},
+            {"the tape grew", [&] { EnchaFita(e, 25); }, false},
+            {"a day more and its reduction: the fiscal memory grew, the tape moves down in the dump",
+             [&] {
+                 e.Altera([](emulador::Impressora& p) {
+                     emulador::DataHora d = p.Agora();
+                     d.LeData("06/01/2010");
+                     p.AjustaRelogio(d);
+                 });
+                 DiaComReducao(t);
+             },
+             false},
+            {"the dump's last piece is not the printer's any more",
+             [&] {
+                 std::string b = LeArquivo(dump);
+                 b[b.size() - 10] ^= 1;
+                 EscreveArquivo(dump, b);
+             },
+             true},
+            {"a dump a reading left incomplete",
+             [&] {
+                 std::string b = LeArquivo(dump);
+                 b[12] = 0;
+                 EscreveArquivo(dump, b);
+             },
+             true, false},
+        };
+        ASSERT_EQ(t.LeMemorias(dump, kSerie, 1), 1) << t.UltimoErro().second;
+        for (const auto& c : casos) {
+            c.antes();
+            const std::size_t tamanhoAntes = LeDump(dump).mfd.size(), desde = e.Trocas().size();
+            ASSERT_EQ(t.LeMemorias(dump, kSerie, 1), 1) << c.nome << ": " << t.UltimoErro().second;
+            const emulador::Impressora p = e.Impressora();
+            const Dump d = LeDump(dump);
+            EXPECT_TRUE(d.completo) << c.nome;
+            EXPECT_EQ(d.mf, p.imagemMF) << c.nome;
+            EXPECT_EQ(d.mfd, p.imagemMFD) << c.nome;
+            EXPECT_EQ(LeArquivo(dump).size(), 64 + d.mf.size() + d.mfd.size()) << c.nome;
+            // The check, then the pieces from where the tape is read.
+            std::string primeiro;
+            const int n = pedacos(desde, c.confere ? 1 : 0, primeiro);
+            const std::size_t de = c.inteira ? 0 : tamanhoAntes;
+            EXPECT_EQ(n, (c.confere ? 1 : 0) + static_cast<int>((p.imagemMFD.size() - de + 8191) / 8192))
+                << c.nome;
+            if (n > (c.confere ? 1 : 0)) {
+                EXPECT_NE(primeiro.find("Posicao=" + std::to_string(de) + " "), std::string::npos)
+                    << c.nome << ": " << primeiro;
+            }
+            const Estado s = LeEstado(t);
+            EXPECT_EQ(s.progresso, s.tamanho) << c.nome;
+        }
     });
 }
 

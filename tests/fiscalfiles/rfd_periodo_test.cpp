@@ -125,4 +125,53 @@ TEST_F(PeriodoRfd, WithSintegraOnTheConversionsEndInTheMonthsFile) {
     EXPECT_FALSE(Estado().GeraSintegraAtivo);
 }
 
+// A run downloads the tape of its reductions in one batch and takes each reduction's documents
+// out of it: the files, and the text kept of each reduction, are those each reduction made alone
+// gives.
+TEST_F(PeriodoRfd, ARunDownloadsItsTapeOnceAndGivesTheFilesOfEachReductionAlone) {
+    const char* const dias[] = {"08/03/2010", "09/03/2010", "10/03/2010"};
+    for (const char* dia : dias) {
+        Relogio(dia);
+        Dia();
+        if (HasFatalFailure()) return;
+    }
+    auto saida = [&] {
+        std::map<std::string, std::vector<std::string>> r;  // file name -> its document lines
+        for (const auto& a : fs::directory_iterator(home / "rfd")) {
+            for (const auto& l : teste::LinhasCrLf(teste::LeArquivo(a.path())))
+                if (l.substr(0, 3) >= "E12") r[a.path().filename()].push_back(l);
+            fs::remove(a.path());
+        }
+        return r;
+    };
+    auto texto = [&](int n) { return teste::LeArquivo(Rfdtemp("DET_" + std::to_string(n) + ".TXT")); };
+    auto downloads = [&] {
+        int n = 0;
+        for (const auto& t : e.Trocas()) n += t.comando == "EmiteLeituraFitaDetalhe";
+        return n;
+    };
+    e.LimpaRegistros();
+    ASSERT_EQ(RFD_ConvertedaMFDData("08032010", "10032010"), 1) << Erro().UltimaMensagem;
+    EXPECT_EQ(downloads(), 1);
+    const auto emLote = saida();
+    const std::string textos[] = {texto(1), texto(2), texto(3)};
+    ASSERT_EQ(emLote.size(), 3u);
+    e.LimpaRegistros();
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_EQ(RFD_ConvertedaMFDTexto(std::to_string(n)), 1) << Erro().UltimaMensagem;
+        EXPECT_EQ(texto(n), textos[n - 1]) << n;
+        EXPECT_NE(textos[n - 1].find("REDU\xC7\xC3O  Z"), std::string::npos) << n;
+    }
+    EXPECT_EQ(downloads(), 3);
+    EXPECT_EQ(saida(), emLote);
+
+    // A batch the printer refuses: the run downloads each reduction alone, with the same files.
+    e.ErroEm("EmiteLeituraFitaDetalhe", 8089, "SemDadosNoPeriodo", "Falha provocada", 1);
+    e.LimpaRegistros();
+    ASSERT_EQ(RFD_ConvertedaMFDData("08032010", "10032010"), 1) << Erro().UltimaMensagem;
+    EXPECT_EQ(downloads(), 1 + 3);
+    EXPECT_EQ(saida(), emLote);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(texto(n), textos[n - 1]) << n;
+}
+
 }  // namespace

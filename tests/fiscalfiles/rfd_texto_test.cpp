@@ -231,10 +231,9 @@ TEST_F(TextoNaPasta, FiscalMemoryLinesAndTheUsersGrandTotalOnlyInsideItsSection)
         "DATA: 07/02/2010 CNPJ:11.222.333/0001-81",
         separador,
     };
-    std::string arquivo = home / "saida.txt";
-    LinhasMemoriaFiscal(leitura, arquivo);
+    std::vector<std::string> linhas;
+    LinhasMemoriaFiscal(leitura, linhas);
     // A simplified reading has no list of reductions: no E02 line.
-    std::vector<std::string> linhas = teste::LinhasCrLf(teste::LeArquivo(arquivo));
     ASSERT_EQ(linhas.size(), 2u);
     EXPECT_EQ(linhas[0].substr(44), "TARVOBELMX20100105");
     EXPECT_EQ(linhas[1], "E10TV010500000000012345 RIX 4000            2010020711222333000181");
@@ -245,11 +244,21 @@ TEST_F(TextoNaPasta, FiscalMemoryLinesAndTheUsersGrandTotalOnlyInsideItsSection)
 
     LinhasMemoriaFiscal({"                REDU\xC7\xD5"
                          "ES DI\xC1RIAS"},
-                        arquivo);
-    linhas = teste::LinhasCrLf(teste::LeArquivo(arquivo));
+                        linhas);
     ASSERT_EQ(linhas.size(), 3u);
     EXPECT_EQ(linhas[2].size(), 272u);
     EXPECT_EQ(linhas[2].substr(0, 3), "E02");
+}
+
+// A receipt (COO 9) of one item, its value line and value, and the reduction that closes its day.
+std::vector<std::string> ReciboEReducao(const std::string& ccf, const std::string& item,
+                                        const std::string& valor) {
+    std::vector<std::string> texto = {Cabeca("CCF:" + ccf, "000009"), "                  CUPOM FISCAL",
+                                      L48(item, valor + "\xB0"),      L48("TOTAL R$", valor),
+                                      L48("Dinheiro", valor),         std::string(48, '-')};
+    for (const auto& l : Rodape(false)) texto.push_back(l);
+    for (const auto& l : TextoReducao()) texto.push_back(l);
+    return texto;
 }
 
 // A printer's answers without a printer: registers from a table (a name missing fails with
@@ -257,7 +266,9 @@ TEST_F(TextoNaPasta, FiscalMemoryLinesAndTheUsersGrandTotalOnlyInsideItsSection)
 class LeiturasDeTexto final : public LeiturasFiscais {
   public:
     std::map<std::string, std::string> registros;
-    std::vector<std::string> fita = TextoReducao(), leituraX = {"LOJA DO TESTE", "RUA A, 1"}, memoria;
+    // A service at slot 1 ("S01").
+    std::vector<std::string> fita = ReciboEReducao("000009", "001 9 CORTE 1Un X 3,00 S01 A", "3,00"),
+                             leituraX = {"LOJA DO TESTE", "RUA A, 1"}, memoria;
     std::vector<std::string> pedidos;
 
     int LeInteiro(const std::string& n, std::string& v) override { return Le(n, v); }
@@ -269,8 +280,10 @@ class LeiturasDeTexto final : public LeiturasFiscais {
     int LeHoraAtual(std::string& v) override { return Le("Hora", v); }
     bool PermiteIss() override { return pedidos.push_back("PermiteISS"), false; }
     int FitaDetalhe(const std::string& de, const std::string& ate, const std::string&,
-                    const std::string& texto) override {
+                    const std::string& texto, std::vector<std::string>& linhas,
+                    std::vector<std::string>& comoTexto) override {
         pedidos.push_back("Fita " + de + "-" + ate);
+        linhas = comoTexto = fita;
         return Escreve(texto, fita);
     }
     int LeituraXTexto(const std::string& texto) override {
@@ -348,26 +361,36 @@ TEST_F(EntradaRfdNaPasta, TheReadingStepAsksThePrinterOnlyWhatTheConversionNeeds
         std::vector<std::string> pedidos, naoPedidos;
         std::string primeiroCoo;
     } casos[] = {
-        {"a day's reduction",
+        {"a day's reduction: the rates its text names (slot 1 of the service, slot 0 for rates "
+         "numbered by position)",
          "3",
          {},
          false,
          false,
          1,
-         {"Fita 21-30", "PermiteISS", "X", "MF"},
-         {"R9"},
+         {"Fita 21-30", "PermiteISS", "X", "MF", "Aliquota00Reducao[3]", "Aliquota01ICMSReducao[3]"},
+         {"R9", "Aliquota02Reducao[3]", "Aliquota15ICMSReducao[3]"},
          "21"},
         {"the first reduction", "1", {}, false, false, 1, {"Fita 1-10"}, {"COOReducao[0]"}, "1"},
         {"its COO unread", "3", {"COOReducao[3]"}, false, false, 8005, {}, {"Fita 21-30", "X", "MF"}, ""},
-        {"a rate unread",
+        {"a rate its text names, unread",
          "3",
-         {"Aliquota05Reducao[3]"},
+         {"Aliquota01Reducao[3]"},
          false,
          false,
          8005,
          {},
-         {"Aliquota06ICMSReducao[3]", "X"},
+         {"Aliquota02ICMSReducao[3]", "X"},
          ""},
+        {"a rate its text does not name, unread",
+         "3",
+         {"Aliquota05Reducao[3]"},
+         false,
+         false,
+         1,
+         {},
+         {},
+         "21"},
         {"outside the period", "3", {}, false, true, 1, {"Fita 21-30"}, {"X", "MF"}, "21"},
         {"with counters", "3", {}, true, false, 1, {"R9", "Hora"}, {}, "21"},
         {"a counter unread", "3", {"R55"}, true, false, 8005, {"R55"}, {"R54", "Data"}, "21"},
@@ -387,7 +410,7 @@ TEST_F(EntradaRfdNaPasta, TheReadingStepAsksThePrinterOnlyWhatTheConversionNeeds
         for (const auto& p : c.naoPedidos) EXPECT_FALSE(leituras.Pediu(p)) << c.nome << ": " << p;
         if (c.resultado != 1 || c.foraDoPeriodo) continue;
         EXPECT_EQ(e.primeiroCoo, c.primeiroCoo) << c.nome;
-        EXPECT_EQ(e.detalhe, TextoReducao()) << c.nome;
+        EXPECT_EQ(e.detalhe, leituras.fita) << c.nome;
         EXPECT_EQ(e.aliquotas[0] + e.aliquotas[1] + e.aliquotas[2], "T1800S0500T0000") << c.nome;
         EXPECT_FALSE(e.permiteIss) << c.nome;
         EXPECT_EQ(e.leituraX, leituras.leituraX) << c.nome;
@@ -396,6 +419,44 @@ TEST_F(EntradaRfdNaPasta, TheReadingStepAsksThePrinterOnlyWhatTheConversionNeeds
         if (c.tdm) {
             EXPECT_EQ(e.contadores.substr(e.contadores.size() - 14), "20100316101112") << c.nome;
         }
+    }
+}
+
+TEST_F(EntradaRfdNaPasta, ARunOfReductionsReadsOnceWhatIsNotAReductions) {
+    LeiturasDeTexto leituras;
+    leituras.registros = RegistrosDa("2");
+    for (const auto& [nome, valor] : RegistrosDa("3")) leituras.registros[nome] = valor;
+    Estado().FlagTDM = true;
+    struct Caso {
+        const char* nome;
+        bool corrida;
+        std::vector<std::string> pedidosNaSegunda, naoPedidosNaSegunda;
+    } casos[] = {
+        {"one reduction after another, each alone",
+         false,
+         {"X", "PermiteISS", "R9", "Hora", "COOReducao[2]"},
+         {}},
+        {"a run: the user, the ISSQN parameter, the counters and the COO the first one closed with are not "
+         "asked again",
+         true,
+         {"COOReducao[3]", "Fita 21-30", "Aliquota00Reducao[3]"},
+         {"X", "PermiteISS", "R9", "Hora", "COOReducao[2]"}},
+    };
+    for (const Caso& c : casos) {
+        PeriodoBuscaSintegra() = c.corrida ? PeriodoSintegra{"01/03/2010", "31/03/2010"} : PeriodoSintegra{};
+        ApagaArquivo(Rfdtemp("LEITMF.TXT"));
+        EntradaRfd primeira, segunda;
+        int captura = 0;
+        ASSERT_EQ(LeEntradaRfd("2", leituras, primeira, captura), 1) << c.nome;
+        leituras.pedidos.clear();
+        ASSERT_EQ(LeEntradaRfd("3", leituras, segunda, captura), 1) << c.nome;
+        for (const auto& p : c.pedidosNaSegunda) EXPECT_TRUE(leituras.Pediu(p)) << c.nome << ": " << p;
+        for (const auto& p : c.naoPedidosNaSegunda) EXPECT_FALSE(leituras.Pediu(p)) << c.nome << ": " << p;
+        // The same answers either way.
+        EXPECT_EQ(segunda.primeiroCoo, "21") << c.nome;
+        EXPECT_EQ(segunda.leituraX, primeira.leituraX) << c.nome;
+        EXPECT_EQ(segunda.contadores, primeira.contadores) << c.nome;
+        EXPECT_FALSE(segunda.contadores.empty()) << c.nome;
     }
 }
 
@@ -472,14 +533,7 @@ TEST_F(EntradaRfdNaPasta, BadInputsNameWhatIsMissingAndLeaveTheEarlierFilesAsThe
                       sintegraSaida = home / "sintegra.txt", ato = home / "ato.txt";
     fs::create_directory(pasta);
     // A receipt of 8,00 and the reduction that closes its day.
-    std::vector<std::string> dia = {Cabeca("CCF:000045", "000009"),
-                                    "                  CUPOM FISCAL",
-                                    L48("001 123 ARROZ 1Un X 8,00 T00 A", "8,00\xB0"),
-                                    L48("TOTAL R$", "8,00"),
-                                    L48("Dinheiro", "8,00"),
-                                    std::string(48, '-')};
-    for (const auto& l : Rodape(false)) dia.push_back(l);
-    for (const auto& l : TextoReducao()) dia.push_back(l);
+    std::vector<std::string> dia = ReciboEReducao("000045", "001 123 ARROZ 1Un X 8,00 T00 A", "8,00");
     auto entrada = [&](std::vector<std::string> texto, const char* reducao = "7") {
         EntradaRfd e;
         e.reducao = reducao;

@@ -117,4 +117,28 @@ TEST(Substituicao, AnswersOfEverySizeReplaceTheLastWhole) {
     }
 }
 
+// A scratch file rewritten where it is: each text, longer or shorter than the last, is the whole
+// file; the same file stays under the name (nothing emptied, nothing made anew); a missing file
+// is made, one in a missing folder is a failure.
+TEST(Reescrita, EachTextIsTheWholeFileAndTheFileStays) {
+    teste::PastaTemporaria pasta;
+    const std::string arquivo = pasta / "DETALHE.TXT";
+    const std::size_t tamanhos[] = {10, 100000, 3, 0, 70000, 70001};
+    char letra = 'a';
+    ino_t inode = 0;
+    for (std::size_t n : tamanhos) {
+        const std::string texto(n, letra++);
+        ASSERT_TRUE(plataforma::ReescreveArquivo(arquivo, texto)) << n;
+        EXPECT_EQ(teste::LeArquivo(arquivo), texto) << n;
+        struct stat st {};
+        ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
+        if (inode) {
+            EXPECT_EQ(st.st_ino, inode) << n;
+        }
+        inode = st.st_ino;
+    }
+    EXPECT_FALSE(plataforma::ReescreveArquivo(pasta / "nao/existe.txt", "x"));
+    EXPECT_EQ(Nomes(pasta), std::vector<std::string>{"DETALHE.TXT"});
+}
+
 }  // namespace

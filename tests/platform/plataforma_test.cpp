@@ -204,6 +204,34 @@ TEST(CodePages, AccentsTravelBetweenTheCodePages) {
     EXPECT_FALSE(euro.empty());
 }
 
+TEST(CodePages, TheLettersOfCodePage850BecomeWindows1252ByteForByte) {
+    const auto& letras = plataforma::LetrasCp850ParaCp1252();
+    const struct {
+        unsigned char cp850, cp1252;
+        const char* nome;
+    } casos[] = {
+        {0x80, 0xC7, "C cedilla"},
+        {0x87, 0xE7, "c cedilla"},
+        {0xA0, 0xE1, "a acute"},
+        {0xD6, 0xCD, "I acute"},
+        {0xD2, 0xCA, "E circumflex"},
+        {0xE9, 0xDA, "U acute"},
+        {0x82, 0xE9, "e acute"},
+        {0xC6, 0xE3, "a tilde"},
+        {0x9A, 0xDC, "U diaeresis"},
+        {0xA6, 0xAA, "feminine ordinal"},
+        {0xA7, 0xBA, "masculine ordinal"},
+        // Not letters, or none Windows-1252 has: the byte stays, the width of a text too.
+        {0xB0, 0xB0, "light shade (the item mark)"},
+        {0xF8, 0xF8, "degree sign"},
+        {0xD5, 0xD5, "dotless i"},
+        {0x9E, 0x9E, "multiplication sign"},
+        {'A', 'A', "ASCII"},
+        {'\n', '\n', "line feed"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(letras[c.cp850], c.cp1252) << c.nome;
+}
+
 }  // namespace
 
 // The wait for an earlier program to end: true when it ends, false at the deadline, even when

@@ -74,6 +74,31 @@ TEST(ConversaoImpressao, CodePage850LettersAreMappedAndEscapedBytesPassAsTheyAre
     EXPECT_EQ(Converte("A" + ESC + " \x05" + "B"), "AB\r\n");
 }
 
+TEST(ConversaoImpressao, EveryLetterWhenTheFiscalFilesAskAndTheRestOfTheLettersAfterwards) {
+    // "AÇÚCAR água Índio pêssego ç" and the item mark, in code page 850.
+    const std::string impresso =
+        "A\x80\xE9"
+        "CAR \xA0gua \xD6ndio p\x88ssego \x87 \xB0\n";
+    const struct {
+        const char* nome;
+        std::string texto, esperado;
+    } casos[] = {
+        {"the capture's own table: a and I for two letters, the others left", Converte(impresso),
+         "A\xC7\xE9"
+         "CAR agua Indio p\x88ssego \x87 \xB0\r\n"},
+        {"every letter", ConverteTextoImpressao(impresso, false, LetrasConversao::Todas).texto,
+         "A\xC7\xDA"
+         "CAR \xE1gua \xCDndio p\xEAssego \xE7 \xB0\r\n"},
+        {"the capture's text completed: what its table left, not what it made",
+         CompletaLetras(Converte(impresso)),
+         "A\xC7\xDA"
+         "CAR agua Indio p\xEAssego \xE7 \xB0\r\n"},
+        {"its own letters are Windows-1252 already and stay",
+         CompletaLetras(Converte("REDU\x80\xC7O \xC6 \xE0 \xD2")), "REDU\xC7\xC3O \xE3 \xD3 \xCA\r\n"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(Hexa(c.texto), Hexa(c.esperado)) << c.nome;
+}
+
 TEST(ConversaoImpressao, UnknownEscapesAreSkippedAndLoggedWithTwentyBytes) {
     Conversao c = ConverteTextoImpressao("A" + ESC + "Zxyz0123456789012345678\nB", false);
     EXPECT_EQ(c.texto, "Axyz0123456789012345678\r\nB\r\n");

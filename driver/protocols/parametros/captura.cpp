@@ -12,6 +12,7 @@
 #include "driver/core/registro.h"
 #include "driver/protocols/parametros/parametros.h"
 #include "platform/arquivo.h"
+#include "platform/codepage.h"
 #include "platform/pastas.h"
 
 namespace tarvo {
@@ -51,6 +52,16 @@ constexpr std::array<unsigned char, 256> MontaMapa() {
     return m;
 }
 constexpr std::array<unsigned char, 256> kMapa = MontaMapa();
+
+// The letters the capture's table leaves in code page 850, as Windows-1252; the bytes its
+// table writes are Windows-1252 already and stay.
+std::array<unsigned char, 256> MontaComplemento() {
+    std::array<unsigned char, 256> m = plataforma::LetrasCp850ParaCp1252();
+    for (int i = 0; i < 256; ++i)
+        if (kMapa[static_cast<std::size_t>(i)] != i)
+            m[kMapa[static_cast<std::size_t>(i)]] = kMapa[static_cast<std::size_t>(i)];
+    return m;
+}
 
 bool EhSeparador(const std::string& linha) {
     return linha.size() == kLarguraNormal && linha.find_first_not_of('-') == std::string::npos;
@@ -118,7 +129,15 @@ bool LeArquivoInteiro(const std::string& nome, std::string& conteudo) {
 
 }  // namespace
 
-Conversao ConverteTextoImpressao(std::string_view entrada, bool rico) {
+std::string CompletaLetras(std::string texto) {
+    static const std::array<unsigned char, 256> complemento = MontaComplemento();
+    for (char& c : texto) c = static_cast<char>(complemento[static_cast<unsigned char>(c)]);
+    return texto;
+}
+
+Conversao ConverteTextoImpressao(std::string_view entrada, bool rico, LetrasConversao letras) {
+    const std::array<unsigned char, 256>& mapa =
+        letras == LetrasConversao::Todas ? plataforma::LetrasCp850ParaCp1252() : kMapa;
     Conversao r;
     r.texto.reserve(entrada.size() + entrada.size() / 16 + 2);
     RichText rt(rico);
@@ -160,7 +179,7 @@ Conversao ConverteTextoImpressao(std::string_view entrada, bool rico) {
     const std::size_t n = entrada.size();
     std::size_t i = 0;
     while (i < n) {
-        const unsigned char c = kMapa[static_cast<unsigned char>(entrada[i])];
+        const unsigned char c = mapa[static_cast<unsigned char>(entrada[i])];
         if (c == kEsc) {
             if (i + 1 >= n) break;  // ESC at the very end: nothing to act on
             const unsigned char b = static_cast<unsigned char>(entrada[i + 1]);
@@ -227,10 +246,11 @@ std::string ArquivoDoUsuario(const std::string& nome) {
     return plataforma::ArquivoNaPasta(pasta, caminho.substr(pasta.size()));
 }
 
-bool ConverteImpressao(const std::string& origem, FormatoConversao formato, const std::string& destino) {
+bool ConverteImpressao(const std::string& origem, FormatoConversao formato, const std::string& destino,
+                       LetrasConversao letras) {
     std::string entrada;
     if (!LeArquivoInteiro(origem, entrada)) return false;
-    Conversao c = ConverteTextoImpressao(entrada, formato == FormatoConversao::RichText);
+    Conversao c = ConverteTextoImpressao(entrada, formato == FormatoConversao::RichText, letras);
     bool ok = GravaArquivo(ArquivoImpr2(), c.texto);
     // The plain output is the IMPR2.TXT text itself; written directly so that a target
     // that is IMPR2.TXT, or the source, cannot be lost to a copy onto itself. It reaches its
@@ -304,13 +324,13 @@ int CapturaImpressao() {
     return r;
 }
 
-int CapturaEConverte(const std::string& destino) {
+int CapturaEConverte(const std::string& destino, LetrasConversao letras) {
     int r = CapturaImpressao();
     if (r != 1) {
         ApagaArquivo(destino);
         return r;
     }
-    if (!ConverteImpressao(ArquivoImpr(), FormatoConversao::Texto, destino)) {
+    if (!ConverteImpressao(ArquivoImpr(), FormatoConversao::Texto, destino, letras)) {
         // The reading came, but its text could not be kept: the caller must not take it
         // for done.
         ApagaArquivo(destino);

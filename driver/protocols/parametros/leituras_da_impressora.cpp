@@ -9,6 +9,7 @@
 #include "driver/protocols/parametros/consultas.h"
 #include "driver/protocols/parametros/leituras.h"
 #include "driver/protocols/parametros/parametros.h"
+#include "platform/arquivo.h"
 
 namespace tarvo {
 
@@ -62,16 +63,25 @@ class LeiturasPorParametros final : public LeiturasFiscais {
                ComecaCom(Resposta().DadosResposta, "ValorInteiro=15");
     }
     int FitaDetalhe(const std::string& cooInicial, const std::string& cooFinal, const std::string& bruto,
-                    const std::string& texto) override {
+                    const std::string& texto, std::vector<std::string>& linhas,
+                    std::vector<std::string>& comoTexto) override {
         consultas::Sequencia vez;
         const int r = LeituraFitaDetalheTxt(bruto, "2", cooInicial, cooFinal, "");
-        if (r == 1) ConverteImpressao(bruto, FormatoConversao::Texto, texto);
+        if (r != 1) return r;
+        // The download read once: its text as the capture conversion writes it (IMPR2.TXT and
+        // `texto`, scratch files each download rewrites), and its lines with every letter.
+        const std::string fluxo = LeArquivo(bruto);
+        const std::string convertido = ConverteTextoImpressao(fluxo, false).texto;
+        plataforma::ReescreveArquivo(ArquivoImpr2(), convertido);
+        plataforma::ReescreveArquivo(texto, convertido);
+        comoTexto = LinhasDoTexto(convertido);
+        linhas = LinhasDoTexto(ConverteTextoImpressao(fluxo, false, LetrasConversao::Todas).texto);
         return r;
     }
     int LeituraXTexto(const std::string& texto) override {
         consultas::Sequencia vez;
         const int r = EnviaComandoTxt("EmiteLeituraX", "Destino=\"S\"");
-        return r == 1 ? CapturaEConverte(texto) : r;
+        return r == 1 ? CapturaEConverte(texto, LetrasConversao::Todas) : r;
     }
     int LeituraMemoriaFiscalTexto(const std::string& reducaoInicial, const std::string& reducaoFinal,
                                   const std::string& texto, int& captura) override {

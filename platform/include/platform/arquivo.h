@@ -34,7 +34,9 @@ bool SubstituiArquivo(const std::string& caminho, const std::string& texto);
 // process left for the same name (those whose process no longer exists).
 class SaidaSegura {
   public:
-    explicit SaidaSegura(std::string caminho);
+    // `sincroniza` false: published by the rename alone, without flushing the file or the folder
+    // to disk (a scratch file: whole or not at all for a kill, not kept through a power cut).
+    explicit SaidaSegura(std::string caminho, bool sincroniza = true);
     ~SaidaSegura();
     SaidaSegura(const SaidaSegura&) = delete;
     SaidaSegura& operator=(const SaidaSegura&) = delete;
@@ -56,6 +58,7 @@ class SaidaSegura {
     std::string buffer_;
     int fd_ = -1;
     bool falhou_ = false;
+    bool sincroniza_ = true;
     bool Descarrega();
 };
 
@@ -86,11 +89,17 @@ class SaidaArquivo {
 
 // `texto` as the whole content of `caminho` (created or emptied), through SaidaArquivo.
 bool EscreveArquivo(const std::string& caminho, std::string_view texto);
+// `texto` as the whole content of `caminho`, written over the old content where it is and the
+// file then cut to its length (created when missing). For a scratch file rewritten again and
+// again: emptying a file before writing it costs a flush to disk on a journalling file system,
+// and a new file each time costs the search for a free inode among those just freed. A reader
+// may see the old and the new content mixed; false when a byte could not be written.
+bool ReescreveArquivo(const std::string& caminho, std::string_view texto);
 // `texto` added at the end of `caminho` (created when missing), through SaidaArquivo.
 bool AnexaArquivo(const std::string& caminho, std::string_view texto);
 
-// The whole text as the file `caminho`, through SaidaSegura.
-bool GravaArquivoSeguro(const std::string& caminho, std::string_view texto);
+// The whole text as the file `caminho`, through SaidaSegura (`sincroniza` as there).
+bool GravaArquivoSeguro(const std::string& caminho, std::string_view texto, bool sincroniza = true);
 // A copy of `origem` published as `destino` through SaidaSegura.
 bool CopiaArquivoSeguro(const std::string& origem, const std::string& destino);
 // The file with `texto` added at its end (created when missing), published through SaidaSegura.

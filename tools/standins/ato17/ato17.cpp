@@ -4,6 +4,7 @@
 // README.md beside this file gives the entry, the codes and every line.
 #include <dirent.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <signal.h>
@@ -83,11 +84,40 @@ bool Starts(const std::string& l, const char* p) {
     return l.rfind(p, 0) == 0;
 }
 
-// One record of the memories: fields split by tabs, escapes undone.
+// The memories keep their texts in the printer's code page 850; the file is Windows-1252.
+// Each letter of code page 850 that Windows-1252 also has becomes that letter; every other
+// byte stays, so no field changes its width.
+class Letras {
+  public:
+    Letras() {
+        for (int b = 0; b < 256; ++b) t_[b] = static_cast<char>(b);
+        iconv_t cd = ::iconv_open("WINDOWS-1252", "CP850");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return;
+        for (int b = 0x80; b < 256; ++b) {
+            char de = static_cast<char>(b), para[4];
+            char *in = &de, *out = para;
+            std::size_t nin = 1, nout = sizeof para;
+            ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (::iconv(cd, &in, &nin, &out, &nout) == static_cast<std::size_t>(-1) || out - para != 1)
+                continue;
+            const auto l = static_cast<unsigned char>(para[0]);
+            // The letters of Windows-1252's upper half: À to ÿ but × and ÷, and the ordinals.
+            if ((l >= 0xC0 && l != 0xD7 && l != 0xF7) || l == 0xAA || l == 0xBA) t_[b] = para[0];
+        }
+        ::iconv_close(cd);
+    }
+    char operator()(char c) const { return t_[static_cast<unsigned char>(c)]; }
+
+  private:
+    char t_[256];
+};
+
+// One record of the memories: fields split by tabs, escapes undone, letters in Windows-1252.
 Campos Separa(const std::string& linha) {
+    static const Letras letras;
     Campos c(1);
     for (std::size_t i = 0; i < linha.size(); ++i) {
-        char ch = linha[i];
+        char ch = letras(linha[i]);
         if (ch == '\t') {
             c.emplace_back();
         } else if (ch == '\\' && i + 1 < linha.size()) {
@@ -354,15 +384,22 @@ class Conversor {
     }
 
     // Documents of the detail tape, one block at a time.
+    // Whether the document of a DOC record is one of the period: the reduction that closes its
+    // day is selected or, after the last reduction, its start date lies in the period. Documents
+    // come in COO order, and so are asked.
+    bool Dentro(const Campos& doc) {
+        const int coo = static_cast<int>(Int(F(doc, 1)));
+        while (z_ < mf_.reducoes.size() && mf_.reducoes[z_].coo < coo) ++z_;
+        const Reducao* z = z_ < mf_.reducoes.size() ? &mf_.reducoes[z_] : nullptr;
+        return z ? z->selecionada : p_.tipo != 'C' && EmDatas(Aaaammdd(F(doc, 3)));
+    }
+
     void Documento(const std::vector<Campos>& bloco) {
         if (bloco.empty()) return;
         const Campos& doc = bloco.front();
         int coo = static_cast<int>(Int(F(doc, 1)));
-        // The reduction that closes the document's day.
-        while (z_ < mf_.reducoes.size() && mf_.reducoes[z_].coo < coo) ++z_;
+        if (!Dentro(doc)) return;
         const Reducao* z = z_ < mf_.reducoes.size() ? &mf_.reducoes[z_] : nullptr;
-        bool dentro = z ? z->selecionada : p_.tipo != 'C' && EmDatas(Aaaammdd(F(doc, 3)));
-        if (!dentro) return;
         int tipo = static_cast<int>(Int(F(doc, 2)));
         std::vector<std::string> linhas;
         for (const Campos& r : bloco)
@@ -419,12 +456,12 @@ class Conversor {
             const std::string ultima = branco == std::string::npos ? t : t.substr(branco + 1);
             if (!ultima.empty() && ultima[0] == '-') {
                 if (Starts(l, "cancelamento ajuste subtotal")) acrescimoCancelado += Int(Digitos(ultima));
-                if (Starts(l, "canc. acr\x82sc./desc. item:"))
+                if (Starts(l, "canc. acr\xE9sc./desc. item:"))
                     acrescimosCancelados_[Int(Col(l, 26, 3))] = Int(Digitos(ultima));
             }
             canceladoAberto |= t == "CANCELAMENTO";
             if (Starts(l, "DESCONTO")) percentualDesconto = Percentual(l);
-            if (Starts(l, "acr\x82scimo ") && !Starts(l, "acr\x82scimo item"))
+            if (Starts(l, "acr\xE9scimo ") && !Starts(l, "acr\xE9scimo item"))
                 percentualAcrescimo = Percentual(l);
             if (Starts(t, "COO DO CUPOM CANCELADO:")) cooCancelado = Digitos(t);
         }
@@ -504,16 +541,18 @@ class Conversor {
         std::int64_t produto = 0;
         if (q < 0 || preco < 0 || __builtin_mul_overflow(q, preco, &produto)) throw kErroBinarioInvalido;
         std::int64_t cortado = produto / 10000;
-        bool cancelado = Int(F(r, 13)) != 0 && !cupomCancelado;
+        // The items of a cancelled receipt are not cancelled one by one ("N"), but an item the
+        // printer had cancelled before keeps the quantity and value it recorded as cancelled.
+        const bool cancelado = Int(F(r, 13)) != 0;
         // The printer cancels the item's net value: its own discount and surcharge included.
         const std::int64_t liquido = valor - Int(F(r, 10)) + Int(F(r, 11));
         std::string descricao = Trim(F(r, 3)).empty() ? "ERRO DESCRICAO" : F(r, 3);
         s_.Linha(5, "E15" + cabecaUsuario_ + coo + N(ccf, 6) + N(F(r, 1), 3) + X(F(r, 2), 14) +
                         X(descricao, 100) + N(q, 7) + X(F(r, 5), 3) + N(preco / divisor, 8) + N(F(r, 10), 8) +
-                        N(F(r, 11), 8) + N(liquido, 14) + X(codigo, 7) + (cancelado ? "S" : "N") +
-                        N(cancelado ? q : 0, 7) + N(cancelado ? liquido : 0, 13) +
-                        N(AcrescimoCancelado(Int(F(r, 1))), 13) + (valor == cortado ? "T" : "A") + "3" +
-                        N(casas, 1));
+                        N(F(r, 11), 8) + N(liquido, 14) + X(codigo, 7) +
+                        (cancelado && !cupomCancelado ? "S" : "N") + N(cancelado ? q : 0, 7) +
+                        N(cancelado ? liquido : 0, 13) + N(AcrescimoCancelado(Int(F(r, 1))), 13) +
+                        (valor == cortado ? "T" : "A") + "3" + N(casas, 1));
     }
 
     // E17 and E18 from the totals the reduction printed, and its non-fiscal total.
@@ -524,8 +563,7 @@ class Conversor {
             if (l.find("TOTAL OPERA") != std::string::npos && l.find("FISCAIS:") != std::string::npos)
                 opnf_[crz] = Int(Digitos(Col(l, 30, 40)));
             if (!p_.mfd) continue;
-            if (l.find("TOTALIZADORES N\xC7O FISCAIS") != std::string::npos ||
-                l.find("TOTALIZADORES N\xC3O FISCAIS") != std::string::npos) {
+            if (l.find("TOTALIZADORES N\xC3O FISCAIS") != std::string::npos) {
                 secao = NaoFiscais;
             } else if (l.find("MEIOS DE PAGAMENTO") != std::string::npos) {
                 secao = Meios;
@@ -675,9 +713,22 @@ int Converte(const char* dump, const char* saida, const Pedido& p) {
         std::vector<Campos> bloco;
         bool cabecalho = true;
         std::vector<std::string> cliche;
+        bool pula = false;  // the records of a document outside the period, up to its FIM
         while (m.Linha(l)) {
+            if (pula) {
+                pula = l.compare(0, 4, "FIM\t") != 0;
+                continue;
+            }
             Campos c = Separa(l);
-            if (F(c, 0) == "DOC") bloco.clear();
+            if (F(c, 0) == "DOC") {
+                bloco.clear();
+                // Once the user's name is known, a document outside the period is passed over
+                // unread: a period of days is found in a dump of months without parsing them.
+                if (!cabecalho && !conversor.Dentro(c)) {
+                    pula = true;
+                    continue;
+                }
+            }
             if (cabecalho && F(c, 0) == "LINHA") {
                 // The user's name and address: the header lines of the first document.
                 const std::string& t = F(c, 2);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -71,15 +72,23 @@ std::string Apara(std::string s) {
     return s.substr(i, s.find_last_not_of(' ') - i + 1);
 }
 
-bool EscreveTudo(int fd, const void* dados, std::size_t n, off_t posicao) {
-    const char* p = static_cast<const char*>(dados);
+// `io` (pread or pwrite) until the `n` bytes from `posicao` are through; false at an error or
+// at the file's end.
+template <class Io, class Ponteiro>
+bool Inteiro(Io io, int fd, Ponteiro p, std::size_t n, off_t posicao) {
     while (n > 0) {
-        ssize_t w = ::pwrite(fd, p, n, posicao);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w, n -= static_cast<std::size_t>(w), posicao += w;
+        ssize_t r = io(fd, p, n, posicao);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r, n -= static_cast<std::size_t>(r), posicao += r;
     }
     return true;
+}
+bool EscreveTudo(int fd, const void* dados, std::size_t n, off_t posicao) {
+    return Inteiro(::pwrite, fd, static_cast<const char*>(dados), n, posicao);
+}
+bool LeTudo(int fd, void* dados, std::size_t n, off_t posicao) {
+    return Inteiro(::pread, fd, static_cast<char*>(dados), n, posicao);
 }
 
 bool EscreveCabecalho(int fd, const std::string& serie, std::uint64_t mf, std::uint64_t mfd, bool completo) {
@@ -92,6 +101,46 @@ bool EscreveCabecalho(int fd, const std::string& serie, std::uint64_t mf, std::u
     PoeU64(h + 40, mf);
     PoeU64(h + 48, mfd);
     return EscreveTudo(fd, h, sizeof h, 0);
+}
+
+std::uint64_t LeU64(const unsigned char* p) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+
+// What a complete dump of this printer already holds: the sizes of its two memories. Nothing
+// (zeros) for an empty file, one of another format or one a reading left incomplete.
+struct Guardado {
+    std::uint64_t mf = 0, mfd = 0;
+};
+Guardado DumpGuardado(int fd) {
+    unsigned char h[kCabecalho] = {};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || ::pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) ||
+        std::memcmp(h, kMarca, sizeof kMarca) != 0 || h[12] != 1)
+        return {};
+    Guardado g{LeU64(h + 40), LeU64(h + 48)};
+    if (g.mf > static_cast<std::uint64_t>(st.st_size) || g.mfd > static_cast<std::uint64_t>(st.st_size) ||
+        kCabecalho + g.mf + g.mfd > static_cast<std::uint64_t>(st.st_size))
+        return {};
+    return g;
+}
+
+// Moves `n` bytes of the file from `de` to `para` (the two may overlap), a block at a time.
+bool Move(int fd, std::uint64_t de, std::uint64_t para, std::uint64_t n) {
+    if (de == para || n == 0) return true;
+    std::string bloco(1 << 16, '\0');
+    for (std::uint64_t feito = 0; feito < n;) {
+        const std::uint64_t k = std::min<std::uint64_t>(bloco.size(), n - feito);
+        // Moving towards the end, the last block goes first, so nothing is overwritten unread.
+        const std::uint64_t desde = para > de ? n - feito - k : feito;
+        if (!LeTudo(fd, bloco.data(), static_cast<std::size_t>(k), static_cast<off_t>(de + desde)) ||
+            !EscreveTudo(fd, bloco.data(), static_cast<std::size_t>(k), static_cast<off_t>(para + desde)))
+            return false;
+        feito += k;
+    }
+    return true;
 }
 
 // Checks a dump that already exists: 0 when it is empty or belongs to `serie`, else a code.
@@ -358,35 +407,58 @@ class Leitor {
         // The status record counts in 32 bits.
         if (tamanhos[0] + tamanhos[1] > 0xFFFFFFFFull) return kErroFaltaRAM;
         const auto total = static_cast<std::uint32_t>(tamanhos[0] + tamanhos[1]);
+        static const char* const kMemorias[2] = {"MF", "MFD"};
+        std::string bytes;
+        // A piece of a memory: `bytes` gets the `pede` bytes from `pos` on.
+        auto pedaco = [&](int m, std::uint64_t pos, std::uint64_t pede) -> int {
+            f = linha.Troca("LeMemorias",
+                            std::string("Memoria=\"") + kMemorias[m] + "\" Posicao=" + std::to_string(pos) +
+                                " Tamanho=" + std::to_string(pede),
+                            codigo, dados);
+            if (f == Linha::Fim::Cancelada) return kErroArquivoIncompleto;
+            std::uint64_t posicao = 0;
+            if (f != Linha::Fim::Resposta || codigo != 0 || !Valor(dados, "Posicao", valor) ||
+                !Numero(valor, posicao) || posicao != pos || !Valor(dados, "Dados", valor) ||
+                !DeHex(valor, bytes) || bytes.empty() || bytes.size() > pede)
+                return kErroCanalCOM;
+            return kOk;
+        };
+        // A complete dump of this printer keeps the detail tape it holds when the tape has only
+        // grown and the dump's last piece of it is still the printer's: only what follows is read.
+        // The fiscal memory, small, is read whole each time.
+        const Guardado antes = DumpGuardado(t.fd);
+        std::uint64_t mantido = 0;
+        if (antes.mfd > 0 && tamanhos[1] >= antes.mfd) {
+            const std::uint64_t n = std::min<std::uint64_t>(kPedaco, antes.mfd);
+            if (int r = pedaco(1, antes.mfd - n, n); r != kOk) return r;
+            std::string nosso(static_cast<std::size_t>(n), '\0');
+            if (bytes.size() == n &&
+                LeTudo(t.fd, nosso.data(), nosso.size(),
+                       static_cast<off_t>(kCabecalho + antes.mf + antes.mfd - n)) &&
+                nosso == bytes)
+                mantido = antes.mfd;
+        }
         t.escrito = true;
-        if (::ftruncate(t.fd, 0) != 0 || !EscreveCabecalho(t.fd, t.serie, tamanhos[0], tamanhos[1], false))
+        // Marked incomplete first: a reading that stops from here on leaves a dump read whole next time.
+        if (mantido == 0 && ::ftruncate(t.fd, 0) != 0) return kErroEscritaArquivo;
+        if (!EscreveCabecalho(t.fd, t.serie, tamanhos[0], tamanhos[1], false) ||
+            !Move(t.fd, kCabecalho + antes.mf, kCabecalho + tamanhos[0], mantido))
             return kErroEscritaArquivo;
+        std::uint32_t progresso = static_cast<std::uint32_t>(mantido);
         {
             std::lock_guard<std::mutex> l(m_);
-            Publica(kLendo, 0, total, 0, "Lendo a memoria fiscal");
+            Publica(kLendo, 0, total, progresso, "Lendo a memoria fiscal");
         }
-        static const char* const kMemorias[2] = {"MF", "MFD"};
         std::uint64_t onde = kCabecalho;
-        std::uint32_t progresso = 0;
-        std::string bytes;
         for (int m = 0; m < 2; ++m) {
             if (m == 1) {
                 std::lock_guard<std::mutex> l(m_);
                 texto_ = "Lendo a fita detalhe";
             }
-            for (std::uint64_t pos = 0; pos < tamanhos[m];) {
+            for (std::uint64_t pos = m == 1 ? mantido : 0; pos < tamanhos[m];) {
                 if (cancela_) return kErroArquivoIncompleto;
-                std::uint64_t pede = std::min<std::uint64_t>(kPedaco, tamanhos[m] - pos);
-                f = linha.Troca("LeMemorias",
-                                std::string("Memoria=\"") + kMemorias[m] +
-                                    "\" Posicao=" + std::to_string(pos) + " Tamanho=" + std::to_string(pede),
-                                codigo, dados);
-                if (f == Linha::Fim::Cancelada) return kErroArquivoIncompleto;
-                std::uint64_t posicao = 0;
-                if (f != Linha::Fim::Resposta || codigo != 0 || !Valor(dados, "Posicao", valor) ||
-                    !Numero(valor, posicao) || posicao != pos || !Valor(dados, "Dados", valor) ||
-                    !DeHex(valor, bytes) || bytes.empty() || bytes.size() > pede)
-                    return kErroCanalCOM;
+                if (int r = pedaco(m, pos, std::min<std::uint64_t>(kPedaco, tamanhos[m] - pos)); r != kOk)
+                    return r;
                 if (!EscreveTudo(t.fd, bytes.data(), bytes.size(), static_cast<off_t>(onde + pos)))
                     return kErroEscritaArquivo;
                 pos += bytes.size();
@@ -396,7 +468,9 @@ class Leitor {
             }
             onde += tamanhos[m];
         }
-        if (!EscreveCabecalho(t.fd, t.serie, tamanhos[0], tamanhos[1], true) || ::fsync(t.fd) != 0)
+        // A dump longer than its two memories (an earlier tape moved down) is cut to them.
+        if (::ftruncate(t.fd, static_cast<off_t>(onde)) != 0 ||
+            !EscreveCabecalho(t.fd, t.serie, tamanhos[0], tamanhos[1], true) || ::fsync(t.fd) != 0)
             return kErroEscritaArquivo;
         return kOk;
     }
