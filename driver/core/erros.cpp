@@ -1,6 +1,7 @@
 #include "driver/core/erros.h"
 
 #include <iterator>
+#include <mutex>
 
 #include "driver/core/exclusao.h"
 #include "driver/core/registro.h"
@@ -8,6 +9,23 @@
 namespace tarvo {
 
 namespace {
+
+std::mutex& TravaDoRegistro() {
+    static std::mutex m;
+    return m;
+}
+
+// The record's one writer: code (unless `codigo` is empty, which keeps the one it holds) and
+// text together. The printer commands read the record under the command lock: a run that
+// does not hold the printer's line takes it here. The record's own lock is for the readers
+// that do not take the line (LeUltimoErro). Neither sees the code of one failure with the
+// text of another.
+void Escreve(std::optional<std::int32_t> codigo, std::string_view mensagem) {
+    ComandoExclusivo vez;
+    std::lock_guard<std::mutex> trava(TravaDoRegistro());
+    if (codigo) Erro().UltimoRetorno = *codigo;
+    Erro().UltimaMensagem = mensagem;
+}
 
 // In the order of the enumeration: ItemDe indexes it.
 constexpr ItemCatalogo kCatalogo[] = {
@@ -269,26 +287,17 @@ std::optional<Falha> FalhaDoSped(std::int32_t codigo) {
 std::string DefineErro(Falha falha, std::initializer_list<std::string_view> detalhes) {
     std::string texto = TextoFalha(falha, detalhes);
     const ItemCatalogo& item = ItemDe(falha);
-    if (item.soTexto) {
-        ComandoExclusivo vez;  // the code is read as it stands under the command lock
-        DefineErro(Erro().UltimoRetorno, texto);
-    } else {
-        DefineErro(item.codigo, texto);
-    }
-    return texto;
-}
-
-std::string DefineErro(Tabela tabela, std::int32_t codigo, std::string_view semTexto,
-                       std::string_view detalhe) {
-    const char* doCodigo = TextoDoCodigo(tabela, codigo);
-    std::string texto(doCodigo ? std::string_view(doCodigo) : semTexto);
-    if (!detalhe.empty()) texto.append(": ").append(detalhe);
-    DefineErro(codigo, texto);
+    Escreve(item.soTexto ? std::nullopt : std::optional(item.codigo), texto);
     return texto;
 }
 
 void DefineErroDaImpressora(std::int32_t codigo, std::string_view mensagem) {
-    DefineErro(codigo, std::string(mensagem));
+    Escreve(codigo, mensagem);
+}
+
+UltimoErro::Par LeUltimoErro() {
+    std::lock_guard<std::mutex> trava(TravaDoRegistro());
+    return {Erro().UltimoRetorno, Erro().UltimaMensagem};
 }
 
 ErroGuardado::ErroGuardado() {
@@ -298,7 +307,7 @@ ErroGuardado::ErroGuardado() {
 }
 
 void ErroGuardado::Restaura() const {
-    DefineErro(codigo_, mensagem_);
+    Escreve(codigo_, mensagem_);
 }
 
 }  // namespace tarvo

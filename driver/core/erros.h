@@ -126,9 +126,6 @@ inline std::string DefineErro(Falha falha, std::string_view detalhe) {
     return DefineErro(falha, {detalhe});
 }
 
-std::string DefineErro(Tabela tabela, std::int32_t codigo, std::string_view semTexto = {},
-                       std::string_view detalhe = {});
-
 // A code that came from outside the driver: the printer's error number with its message as
 // it answered (or as the numeric-code printers' table gives it), a code of the library that
 // reads the printer's memories with that library's text, or the printer's code under which a

@@ -875,7 +875,7 @@ TEST(ErroInterno, AnExceptionBecomesAPortugueseMessageOfTheLibrary) {
         {[]() -> int { throw 42; }, "Erro interno: falha inesperada"},
     };
     for (const Caso& c : casos) {
-        DefineErro(0, "");
+        DefineErroDaImpressora(0, "");
         EXPECT_EQ(Protegido(c.corpo), 0);
         EXPECT_EQ(Erro().UltimoRetorno, -1);
         EXPECT_EQ(Erro().UltimaMensagem, c.mensagem);
