@@ -16,16 +16,24 @@ ChaveDespacho E(const char* nome, Categoria c) {
     return ChaveDespacho{nome, c, nome};
 }
 
-std::vector<ChaveDespacho> Monta() {
+// The keys of each category of the function lists.
+std::vector<ChaveDespacho> ChavesAutenticacao() {
     return {
-        // Autenticacao
         E("Tarvo_Autenticacao", AUT),
         E("Tarvo_AutenticacaoMFD", AUT).Isenta(),
-        // Gaveta
+    };
+}
+
+std::vector<ChaveDespacho> ChavesGaveta() {
+    return {
         E("Tarvo_AcionaGaveta", GAV),
         E("Tarvo_VerificaEstadoGaveta", GAV).Isenta().Com(S::Gaveta),
         E("Tarvo_VerificaEstadoGavetaStr", GAV).Buffers(1).Com(S::Gaveta),
-        // OperacoesNaoFiscais
+    };
+}
+
+std::vector<ChaveDespacho> ChavesOperacoesNaoFiscais() {
+    return {
         E("Tarvo_AbreComprovanteNaoFiscalVinculado", ONF).Isenta(),
         E("Tarvo_CancelaAcrescimoNaoFiscalMFD", ONF).Isenta(),
         E("Tarvo_CancelaItemNaoFiscalMFD", ONF).Isenta(),
@@ -34,7 +42,11 @@ std::vector<ChaveDespacho> Monta() {
         E("Tarvo_Sangria", ONF).Isenta(),
         E("Tarvo_Suprimento", ONF).Isenta(),
         E("Tarvo_UsaComprovanteNaoFiscalVinculado", ONF).Isenta(),
-        // CupomFiscal
+    };
+}
+
+std::vector<ChaveDespacho> ChavesCupomFiscal() {
+    return {
         E("Tarvo_AbreCupom", CUP).Isenta(),
         E("Tarvo_CancelaCupom", CUP),
         E("Tarvo_CancelaItemAnterior", CUP),
@@ -50,7 +62,11 @@ std::vector<ChaveDespacho> Monta() {
         // No discount: an empty discount type and value.
         E("Tarvo_VendeItem", CUP).Vazios({7, 8}),
         E("Tarvo_VendeItemDepartamento", CUP).Vazios({5, 6}),
-        // ImpressaoCheque
+    };
+}
+
+std::vector<ChaveDespacho> ChavesImpressaoCheque() {
+    return {
         E("Tarvo_ImprimeCheque", CHQ),
         E("Tarvo_ImprimeChequeMFD", CHQ),
         E("Tarvo_ImprimeCopiaCheque", CHQ),
@@ -60,7 +76,11 @@ std::vector<ChaveDespacho> Monta() {
         E("Tarvo_ProgramaMoedaPlural", CHQ),
         E("Tarvo_ProgramaMoedaSingular", CHQ),
         E("Tarvo_VerificaStatusCheque", CHQ).Com(S::Cheque),
-        // Inicializacao
+    };
+}
+
+std::vector<ChaveDespacho> ChavesInicializacao() {
+    return {
         E("Tarvo_AlteraSimboloMoeda", INI),
         E("Tarvo_AtivaDesativaVendaUmaLinhaMFD", INI),
         E("Tarvo_AumentaDescricaoItem", INI),
@@ -72,7 +92,11 @@ std::vector<ChaveDespacho> Monta() {
         E("Tarvo_ProgramaAliquota", INI),
         E("Tarvo_ProgramaHorarioVerao", INI),
         E("Tarvo_ProgramaBaudRate", INI),
-        // Relatorios
+    };
+}
+
+std::vector<ChaveDespacho> ChavesRelatorios() {
+    return {
         E("Tarvo_AbreRelatorioGerencial", REL),
         E("Tarvo_FechaRelatorioGerencial", REL),
         E("Tarvo_LeituraMemoriaFiscalData", REL),
@@ -84,7 +108,11 @@ std::vector<ChaveDespacho> Monta() {
         E("Tarvo_LeNomeRelatorioGerencial", REL).Buffers(30).Com(S::Retorno),
         E("Tarvo_ReducaoZ", REL),
         E("Tarvo_RelatorioGerencial", REL),
-        // Outras
+    };
+}
+
+std::vector<ChaveDespacho> ChavesOutras() {
+    return {
         E("Tarvo_AberturaDoDia", OUT),
         E("Tarvo_AbrePortaSerial", OUT),
         E("Tarvo_AcionaGuilhotinaMFD", OUT),
@@ -110,7 +138,11 @@ std::vector<ChaveDespacho> Monta() {
         E("Tarvo_RelatorioSintegraMFD", OUT).Com(S::ArquivoSintegra),
         E("Tarvo_LeCodigoNacionalIdentificacaoECF", OUT).Com(S::CNI),
         E("Tarvo_LeParametrosPAF", OUT).Com(S::ParametrosPAF),
-        // InformacoesImpressora
+    };
+}
+
+std::vector<ChaveDespacho> ChavesInformacoesImpressora() {
+    return {
         E("Tarvo_Acrescimos", INF).Buffers(14).Com(S::Retorno),
         // Each key reads what its name says (docs/sequencias.md): the day's ICMS
         // cancellations here, the surcharges under their own key above.
@@ -180,7 +212,11 @@ std::vector<ChaveDespacho> Monta() {
         E("Tarvo_VerificaTruncamento", INF).Buffers(1).Com(S::Retorno),
         E("Tarvo_VerificaZPendente", INF).Com(S::Retorno),
         E("Tarvo_VersaoFirmware", INF).Buffers(8).Com(S::Retorno),
-        // ImpressorasMFD
+    };
+}
+
+std::vector<ChaveDespacho> ChavesImpressorasMFD() {
+    return {
         E("Tarvo_AbreComprovanteNaoFiscalVinculadoMFD", MFD),
         // A receipt without consumer identification.
         E("Tarvo_AbreCupomMFD", MFD).Vazios({0, 1, 2}),
@@ -258,7 +294,11 @@ std::vector<ChaveDespacho> Monta() {
             .Chama("Tarvo_VerificaTotalizadoresParciaisMFD", Via::SegundoInvolucro)
             .Buffers(889)
             .Com(S::Retorno),
-        // Intervencao
+    };
+}
+
+std::vector<ChaveDespacho> ChavesIntervencao() {
+    return {
         E("Tarvo_ProgramaCabecalho", ITV).Chama("DefineDadosCabecalho", Via::Construtor),
         E("Tarvo_ProgramaProprietario", ITV).Chama("DefineProprietario", Via::Construtor),
         E("Tarvo_ProgramaRelogio", ITV).Chama("ProgramaRelogio", Via::Construtor),
@@ -272,7 +312,11 @@ std::vector<ChaveDespacho> Monta() {
         E("Tarvo_ExecutaLeitura", ITV).Chama("Tarvo_ExecutaLeitura", Via::Bruta).Com(S::Retorno),
         E("Tarvo_ProgramaArredondamento", ITV).Chama("Tarvo_ProgramaArredondamento", Via::Arredondamento),
         E("Tarvo_ProgramaTruncamento", ITV).Chama("Tarvo_ProgramaTruncamento", Via::Truncamento),
-        // AtoCotepe1704
+    };
+}
+
+std::vector<ChaveDespacho> ChavesAtoCotepe1704() {
+    return {
         E("Tarvo_CancelaLeituraBinario", ATO),
         E("Tarvo_ConverteATO17ParaPAFRJ", ATO).Isenta(),
         E("Tarvo_GeraArquivoATO17Binario", ATO).Isenta(),
@@ -281,6 +325,19 @@ std::vector<ChaveDespacho> Monta() {
         E("Tarvo_LeMemoriasBinario", ATO).Isenta(),
         E("Tarvo_LeStatusGeraBinario", ATO).Buffers(255).Com(S::StatusBinario),
     };
+}
+
+// The whole table, category after category in the order the keys are matched.
+std::vector<ChaveDespacho> Monta() {
+    std::vector<ChaveDespacho> tabela;
+    for (auto* categoria :
+         {ChavesAutenticacao, ChavesGaveta, ChavesOperacoesNaoFiscais, ChavesCupomFiscal,
+          ChavesImpressaoCheque, ChavesInicializacao, ChavesRelatorios, ChavesOutras,
+          ChavesInformacoesImpressora, ChavesImpressorasMFD, ChavesIntervencao, ChavesAtoCotepe1704}) {
+        std::vector<ChaveDespacho> entradas = categoria();
+        tabela.insert(tabela.end(), entradas.begin(), entradas.end());
+    }
+    return tabela;
 }
 
 const std::vector<Construtor>& Construtores() {

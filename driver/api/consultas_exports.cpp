@@ -2,6 +2,7 @@
 // as texts, and the payment-form table of the detail-tape printers.
 #include <string>
 
+#include "driver/api/corpos.h"
 #include "driver/core/configuracao.h"
 #include "driver/core/exportacao.h"
 #include "driver/protocols/parametros/consultas.h"
@@ -9,31 +10,36 @@
 using namespace tarvo;
 
 extern "C" TARVO_API int Tarvo_CGC_IE(char* strCGC, char* strIE) {
-    return Protegido([&] { return Tarvo_CNPJ_IE(strCGC, strIE); });
+    return corpo::Tarvo_CNPJ_IE(strCGC, strIE);
 }
 
 extern "C" TARVO_API int Tarvo_ContadoresTotalizadoresNaoFiscaisMFD(char* Contadores) {
-    return Protegido([&] { return Tarvo_ContadoresTotalizadoresNaoFiscais(Contadores); });
+    return corpo::Tarvo_ContadoresTotalizadoresNaoFiscais(Contadores);
 }
 
+// The value is the older export's, its text held to this export's own size first.
 extern "C" TARVO_API int Tarvo_ValorTotalizadorNaoFiscalMFD(const char* Totalizador, char* Valor) {
-    return Protegido([&] { return Tarvo_ValorTotalizadorNaoFiscal(Totalizador, Valor); });
-    TARVO_LIMITA(Tarvo_ValorTotalizadorNaoFiscalMFD, Totalizador);
+    return Protegido([&] {
+        TARVO_LIMITA(Tarvo_ValorTotalizadorNaoFiscalMFD, Totalizador);
+        return passo::Tarvo_ValorTotalizadorNaoFiscal(Totalizador, Valor);
+    });
 }
 
 extern "C" TARVO_API int Tarvo_ValorFormaPagamentoMFD(const char* FormaPagamento, char* Valor) {
-    return Protegido([&] { return Tarvo_ValorFormaPagamento(FormaPagamento, Valor); });
-    TARVO_LIMITA(Tarvo_ValorFormaPagamentoMFD, FormaPagamento);
+    return Protegido([&] {
+        TARVO_LIMITA(Tarvo_ValorFormaPagamentoMFD, FormaPagamento);
+        return passo::Tarvo_ValorFormaPagamento(FormaPagamento, Valor);
+    });
 }
 
 extern "C" TARVO_API int Tarvo_VerificaEstadoImpressoraMFD(int* nACK, int* nST1, int* nST2, int /*nST3*/) {
-    return Protegido([&] { return Tarvo_VerificaEstadoImpressora(nACK, nST1, nST2); });
+    return corpo::Tarvo_VerificaEstadoImpressora(nACK, nST1, nST2);
 }
 
 extern "C" TARVO_API int Tarvo_VerificaEstadoImpressoraStr(char* nACK, char* nST1, char* nST2) {
     return Protegido([&] {
         int ack = 0, st1 = 0, st2 = 0;
-        int r = Tarvo_VerificaEstadoImpressora(&ack, &st1, &st2);
+        int r = passo::Tarvo_VerificaEstadoImpressora(&ack, &st1, &st2);
         if (r != 1) return r;
         using Cap = cap::Tarvo_VerificaEstadoImpressoraStr;
         CopiaParaBuffer(nACK, Cap::nACK, std::to_string(ack));

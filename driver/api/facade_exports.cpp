@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/api/corpos.h"
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
 #include "driver/core/estado.h"
@@ -36,10 +37,10 @@ int PorFamilia(const char* nome, Parametros&& parametros, Num&& numerica) {
     }
 }
 
-// A caller's buffer lent to another export: that export writes into a scratch buffer of
-// the size its own entry gives, and the text goes on to the caller's buffer within the
-// size this export's entry gives. The scratch starts with what the caller's buffer holds,
-// so a buffer the other export leaves alone stays as it was.
+// A caller's buffer lent to another export's step (passo): the step hands back into a
+// scratch buffer of the size that export's entry gives, and the text goes on to the caller's
+// buffer within the size this export's entry gives. The scratch starts with what the
+// caller's buffer holds, so a buffer the step leaves alone stays as it was.
 class Repasse {
   public:
     Repasse(char* destino, std::size_t capacidadeDestino, std::size_t capacidadeOrigem)
@@ -106,7 +107,7 @@ extern "C" TARVO_API int Tarvo_LinhasEntreCupons(int linhas) {
         ZeraStatus();
         const std::string parametros =
             "NomeInteiro=\"EspacamentoDocumentos\" ValorInteiro=" + std::to_string(espacamento * 30);
-        return Tarvo_ExecutaComando("EscreveInteiro", parametros.c_str());
+        return EnviaComandoTxt("EscreveInteiro", parametros);
     });
 }
 
@@ -162,33 +163,33 @@ extern "C" TARVO_API int Tarvo_LeParametrosPAF(char* CNPJ, char* Data, char* Hor
             // number then takes over.
             Repasse cnpj(CNPJ, Eu::CNPJ, cap::Tarvo_CNPJ_IE::CNPJ),
                 ie(NumSerie, Eu::NumSerie, cap::Tarvo_CNPJ_IE::IE);
-            int r = Tarvo_CNPJ_IE(cnpj.Buffer(), ie.Buffer());
+            int r = passo::Tarvo_CNPJ_IE(cnpj.Buffer(), ie.Buffer());
             cnpj.Devolve();
             ie.Devolve();
             if (r != 1) return r;
         }
         {
             Repasse serie(NumSerie, Eu::NumSerie, cap::Tarvo_NumeroSerie::strRetorno);
-            int r = Tarvo_NumeroSerie(serie.Buffer());
+            int r = passo::Tarvo_NumeroSerie(serie.Buffer());
             serie.Devolve();
             if (r != 1) return r;
         }
         {
             Repasse data(Data, Eu::Data, cap::Tarvo_DataHoraImpressora::strData),
                 hora(Hora, Eu::Hora, cap::Tarvo_DataHoraImpressora::strHora);
-            int r = Tarvo_DataHoraImpressora(data.Buffer(), hora.Buffer());
+            int r = passo::Tarvo_DataHoraImpressora(data.Buffer(), hora.Buffer());
             data.Devolve();
             hora.Devolve();
             if (r != 1) return r;
         }
         {
             Repasse caixa(NumECF, Eu::NumECF, cap::Tarvo_NumeroCaixa::strRetorno);
-            int r = Tarvo_NumeroCaixa(caixa.Buffer());
+            int r = passo::Tarvo_NumeroCaixa(caixa.Buffer());
             caixa.Devolve();
             if (r != 1) return r;
         }
         Repasse total(GT, Eu::GT, cap::Tarvo_GrandeTotal::strRetorno);
-        int r = Tarvo_GrandeTotal(total.Buffer());
+        int r = passo::Tarvo_GrandeTotal(total.Buffer());
         total.Devolve();
         return r;
     });
@@ -250,12 +251,14 @@ extern "C" TARVO_API int Tarvo_AbreCupomMFD(const char* idConsumidor, const char
 }
 
 extern "C" TARVO_API int Tarvo_TerminaFechamentoCupom(const char* mensagem) {
-    return Protegido([&] { return Tarvo_FechaCupom("", "", "", "", "", mensagem ? mensagem : ""); });
-    TARVO_LIMITA(Tarvo_TerminaFechamentoCupom, mensagem);
+    return Protegido([&] {
+        TARVO_LIMITA(Tarvo_TerminaFechamentoCupom, mensagem);
+        return passo::Tarvo_FechaCupom("", "", "", "", "", mensagem ? mensagem : "");
+    });
 }
 
 extern "C" TARVO_API int Tarvo_CancelaCupomMFD(int, int, int) {
-    return Protegido([] { return Tarvo_CancelaCupom(); });
+    return corpo::Tarvo_CancelaCupom();
 }
 
 extern "C" TARVO_API int Tarvo_TerminaFechamentoCupomCodigoBarrasMFD(const char*, const char*, const char*,

@@ -1,6 +1,7 @@
 // Exports of the last-error record, the result file and the serial port.
 #include <fstream>
 
+#include "driver/api/corpos.h"
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
 #include "driver/core/exportacao.h"
@@ -10,15 +11,20 @@
 
 using namespace tarvo;
 
-extern "C" TARVO_API int Tarvo_RetornoImpressora(int* iCode, char* strMsg) {
-    // The record is read under its own lock: a command or a fiscal-file run in progress in
-    // another thread does not keep this call waiting.
+// The body of Tarvo_RetornoImpressora and of its twin of the non-fiscal line. The record is
+// read under its own lock: a command or a fiscal-file run in progress in another thread does
+// not keep this call waiting.
+int corpo::Tarvo_RetornoImpressora(int* iCode, char* strMsg) {
     return Protegido(Guarda{.linha = false}, [&] {
         const UltimoErro::Par erro = LeUltimoErro();
         if (iCode) *iCode = erro.codigo;
         CopiaParaBuffer(strMsg, cap::Tarvo_RetornoImpressora::strMsg, erro.mensagem);
         return 1;
     });
+}
+
+extern "C" TARVO_API int Tarvo_RetornoImpressora(int* iCode, char* strMsg) {
+    return corpo::Tarvo_RetornoImpressora(iCode, strMsg);
 }
 
 extern "C" TARVO_API int Tarvo_LeArquivoRetorno(char* strRetorno) {
@@ -52,7 +58,7 @@ extern "C" TARVO_API int Tarvo_FechaPortaSerial(void) {
         switch (Config().FamiliaModelo) {
             case FamiliaParametros:
                 FechaPorta(SlotImpressora);
-                DefineMensagem(Falha::Nenhuma);
+                DefineErro(Falha::MensagemLimpa);
                 return 1;
             case FamiliaNumerica1:
             case FamiliaNumerica2:

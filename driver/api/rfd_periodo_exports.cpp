@@ -173,7 +173,7 @@ extern "C" TARVO_API int RFD_ConvertedaMFDData(const char* DataInicial, const ch
             resultado = ConverteIntervalo(inicio, fim, de, ate);
         } catch (const std::exception& e) {
             GravaLog(std::string("RFD_ConvertedaMFDData: ") + e.what());
-            DefineErro(-1, e.what());
+            DefineErro(Falha::ErroDoPasso, e.what());
             resultado = 0;
         }
         Estado().GeraSintegraAtivo = false;

@@ -35,7 +35,7 @@ int Gera(ParametrosSped p) {
     else if (!ilegivel.empty())
         DefineErro(Falha::DataIlegivel, ilegivel);
     else if (codigo != SpedArquivoInconsistente)  // that one names what the file lacks
-        DefineErro(Tabela::Sped, codigo);
+        if (std::optional<Falha> falha = FalhaDoSped(codigo)) DefineErro(*falha);
     return codigo == SpedSucesso ? 1 : 0;
 }
 }  // namespace

@@ -45,7 +45,7 @@ void RegistraErroInterno() noexcept {
         // Not even the message could be made (memory): the code alone still tells the host
         // (an empty text takes no memory).
         try {
-            DefineErro(-1, std::string());
+            DefineErro(Falha::ErroInternoSemTexto);
         } catch (...) {
         }
     }
@@ -58,7 +58,7 @@ int RelataExcecao(const Guarda& g) noexcept {
         throw;
     } catch (const std::exception& e) {
         try {
-            if (g.informa) DefineErro(-1, e.what());
+            if (g.informa) DefineErro(Falha::ErroDoPasso, e.what());
             GravaLog("ERRO na fun\xE7\xE3o ", g.relato, ": ", e.what());
             GravaLog(g.prefixo, e.what());
         } catch (...) {

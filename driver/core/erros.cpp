@@ -1,6 +1,7 @@
 #include "driver/core/erros.h"
 
 #include <iterator>
+#include <mutex>
 
 #include "driver/core/exclusao.h"
 #include "driver/core/registro.h"
@@ -9,9 +10,27 @@ namespace tarvo {
 
 namespace {
 
+std::mutex& TravaDoRegistro() {
+    static std::mutex m;
+    return m;
+}
+
+// The record's one writer: code (unless `codigo` is empty, which keeps the one it holds) and
+// text together. The printer commands read the record under the command lock: a run that
+// does not hold the printer's line takes it here. The record's own lock is for the readers
+// that do not take the line (LeUltimoErro). Neither sees the code of one failure with the
+// text of another.
+void Escreve(std::optional<std::int32_t> codigo, std::string_view mensagem) {
+    ComandoExclusivo vez;
+    std::lock_guard<std::mutex> trava(TravaDoRegistro());
+    if (codigo) Erro().UltimoRetorno = *codigo;
+    Erro().UltimaMensagem = mensagem;
+}
+
 // In the order of the enumeration: ItemDe indexes it.
 constexpr ItemCatalogo kCatalogo[] = {
     {Falha::Nenhuma, 0, ""},
+    {Falha::MensagemLimpa, 0, "", true},
     {Falha::AberturaPorta, -5, "Erro Abertura Porta Serial"},
     {Falha::Comunicacao, -1, "Falha de comunica\xE7\xE3o"},
     {Falha::ComunicacaoCts, -1, "Falha de comunica\xE7\xE3o(CTS)"},
@@ -21,6 +40,8 @@ constexpr ItemCatalogo kCatalogo[] = {
     {Falha::ComandoExcessivo, -2, "Parametro invalido: comando acima de 16 KiB"},
     {Falha::ChamadaReentrante, -1, "Comando em execucao: chamada recusada"},
     {Falha::ErroInterno, -1, "Erro interno: %s"},
+    {Falha::ErroInternoSemTexto, -1, ""},
+    {Falha::ParametroRecusado, -2, "Parametro invalido: %s"},
     {Falha::NaoImplementado, -3, "Nao Implementado:%s"},
     {Falha::ComandoInexistente, -2, "Comando Inexistente para este modelo:%s"},
     {Falha::DiretorioPath, -8, "Erro no Diretorio especificado em Path"},
@@ -33,7 +54,7 @@ constexpr ItemCatalogo kCatalogo[] = {
     {Falha::ParametroInvalido, -2, "Parametro invalido"},
     {Falha::TotalizadorNaoEncontrado, -2, "Totalizador nao encontrado:%s"},
     {Falha::FormaPagamentoNaoEncontrada, -2, "Forma de pagamento nao encontrada:%s"},
-    {Falha::SemMovimento, 0, "N\xE3o existe movimenta\xE7\xE3o no per\xEDodo de datas informado."},
+    {Falha::SemMovimento, 0, "N\xE3o existe movimenta\xE7\xE3o no per\xEDodo de datas informado.", true},
     {Falha::VelocidadeInvalida, -7, "Valores aceitos para esta fun\xE7\xE3o[9600,19200,38400,57600,115200]"},
     {Falha::FormaPagamentoInvalida, -6, "Forma de pagamento inv\xE1lida"},
     {Falha::ValorInvalido, -6, "Valor inv\xE1lido"},
@@ -52,15 +73,15 @@ constexpr ItemCatalogo kCatalogo[] = {
     {Falha::ImpressoraOffline, -10, "Impressora offline ou desligada"},
     {Falha::SemInpOut, -11, "N\xE3o foi poss\xEDvel carregar INPOUT32.DLL"},
     {Falha::ValorForaDaFaixa, -2, "Valor fora da faixa:%s"},
-    {Falha::PesoInstavel, -34, "Peso inst\xE1vel"},
-    {Falha::PesoExcedido, -35, "Peso excedido"},
-    {Falha::PesoNegativo, -33, "Peso negativo"},
+    {Falha::PesoInstavel, -34, "Peso inst\xE1vel", true},
+    {Falha::PesoExcedido, -35, "Peso excedido", true},
+    {Falha::PesoNegativo, -33, "Peso negativo", true},
     {Falha::DataInicialPosterior, 8089, "ErroCMDDataInvalida - Data inicial posterior \xE0 data final."},
     {Falha::ReducaoInicialPosterior, 8089,
      "ErroCMDReducaoInvalida - Redu\xE7\xE3o inicial posterior \xE0 redu\xE7\xE3o final."},
     {Falha::DataInexistente, 8089, "ErroCMDDataInvalida - Data solicitada inexistente."},
     {Falha::DataReducaoIlegivel, 8089, "Falha ao ler a data da Redu\xE7\xE3o Z n\xBA %s"},
-    {Falha::RetornoInvalido, 0, "Retorno invalido"},
+    {Falha::RetornoInvalido, 0, "Retorno invalido", true},
     {Falha::CopiaRfd, -8, "Erro ao copiar o arquivo RFD para %s"},
     {Falha::CopiaSintegra, -1, "Erro ao copiar o arquivo do Sintegra para %s"},
     {Falha::CopiaArquivo, -1, "Erro ao copiar %s para %s"},
@@ -75,6 +96,17 @@ constexpr ItemCatalogo kCatalogo[] = {
     {Falha::SerieInvalida, -1, "N\xFAmero de s\xE9rie do ECF inv\xE1lido: \"%s\""},
     {Falha::LeituraDesconhecida, 0,
      "Erro desconhecido. Falha ao acessar a dll Leitura.dll, ATO17.dll ou DLLG2.dll"},
+    {Falha::ErroDoPasso, -1, "%s"},
+    {Falha::SpedGerado, 1, "Sucesso na gera\xE7\xE3o dos Arquivos do Sped Fiscal"},
+    {Falha::SpedGravacao, -1, "Erro na impress\xE3o do Arquivo"},
+    {Falha::SpedAtoIncompleto, -2, "Arquivo do ato cotepe incompleto"},
+    {Falha::SpedAtoIncompletoPorque, -2, "Arquivo do ato cotepe incompleto: %s"},
+    {Falha::SpedAtoIlegivel, -3,
+     "Erro na gera\xE7\xE3"
+     "do Arquivo do ato cotepe, verifique se a impressora esta conectado ao pc "
+     "corretamente"},
+    {Falha::SpedPerfil, -4, "A variavel perfil esta com valores incorretos."},
+    {Falha::SpedParametros, -5, "Parametros utilizados na fun\xE7\xE3o est\xE3o incorretos"},
 };
 
 // The numeric-code printers' error texts, by code from -5 to 62 (nullptr: no text of its own).
@@ -191,18 +223,9 @@ constexpr TextoDeCodigo kLeitura[] = {
      "especificado pois este n\xE3o encontra-se com a leitura completa."},
 };
 
-// The results of the SPED generation.
-constexpr TextoDeCodigo kSped[] = {
-    {1, "Sucesso na gera\xE7\xE3o dos Arquivos do Sped Fiscal"},
-    {-1, "Erro na impress\xE3o do Arquivo"},
-    {-2, "Arquivo do ato cotepe incompleto"},
-    {-3,
-     "Erro na gera\xE7\xE3"
-     "do Arquivo do ato cotepe, verifique se a impressora esta conectado ao pc "
-     "corretamente"},
-    {-4, "A variavel perfil esta com valores incorretos."},
-    {-5, "Parametros utilizados na fun\xE7\xE3o est\xE3o incorretos"},
-};
+// The results of the SPED generation: their entries of the catalogue.
+constexpr Falha kSped[] = {Falha::SpedGerado,      Falha::SpedGravacao, Falha::SpedAtoIncompleto,
+                           Falha::SpedAtoIlegivel, Falha::SpedPerfil,   Falha::SpedParametros};
 
 const char* Procura(const TextoDeCodigo* inicio, const TextoDeCodigo* fim, std::int32_t codigo) {
     for (const TextoDeCodigo* i = inicio; i != fim; ++i)
@@ -216,7 +239,7 @@ constexpr bool CatalogoEmOrdem() {
     return true;
 }
 static_assert(CatalogoEmOrdem(), "the catalogue follows the order of Falha");
-static_assert(std::size(kCatalogo) == static_cast<std::size_t>(Falha::LeituraDesconhecida) + 1,
+static_assert(std::size(kCatalogo) == static_cast<std::size_t>(Falha::SpedParametros) + 1,
               "every Falha has its entry");
 
 }  // namespace
@@ -249,29 +272,42 @@ const char* TextoDoCodigo(Tabela tabela, std::int32_t codigo) {
         case Tabela::Leitura:
             return Procura(std::begin(kLeitura), std::end(kLeitura), codigo);
         case Tabela::Sped:
-            return Procura(std::begin(kSped), std::end(kSped), codigo);
+            if (std::optional<Falha> f = FalhaDoSped(codigo)) return ItemDe(*f).texto;
+            return nullptr;
     }
     return nullptr;
 }
 
+std::optional<Falha> FalhaDoSped(std::int32_t codigo) {
+    for (Falha f : kSped)
+        if (ItemDe(f).codigo == codigo) return f;
+    return std::nullopt;
+}
+
 std::string DefineErro(Falha falha, std::initializer_list<std::string_view> detalhes) {
     std::string texto = TextoFalha(falha, detalhes);
-    DefineErro(ItemDe(falha).codigo, texto);
+    const ItemCatalogo& item = ItemDe(falha);
+    Escreve(item.soTexto ? std::nullopt : std::optional(item.codigo), texto);
     return texto;
 }
 
-std::string DefineErro(Tabela tabela, std::int32_t codigo, std::string_view semTexto,
-                       std::string_view detalhe) {
-    const char* doCodigo = TextoDoCodigo(tabela, codigo);
-    std::string texto(doCodigo ? std::string_view(doCodigo) : semTexto);
-    if (!detalhe.empty()) texto.append(": ").append(detalhe);
-    DefineErro(codigo, texto);
-    return texto;
+void DefineErroDaImpressora(std::int32_t codigo, std::string_view mensagem) {
+    Escreve(codigo, mensagem);
 }
 
-void DefineMensagem(Falha falha, std::initializer_list<std::string_view> detalhes) {
-    ComandoExclusivo vez;  // the code is read as it stands under the command lock (DefineErro)
-    DefineErro(Erro().UltimoRetorno, TextoFalha(falha, detalhes));
+UltimoErro::Par LeUltimoErro() {
+    std::lock_guard<std::mutex> trava(TravaDoRegistro());
+    return {Erro().UltimoRetorno, Erro().UltimaMensagem};
+}
+
+ErroGuardado::ErroGuardado() {
+    UltimoErro::Par atual = LeUltimoErro();
+    codigo_ = atual.codigo;
+    mensagem_ = std::move(atual.mensagem);
+}
+
+void ErroGuardado::Restaura() const {
+    Escreve(codigo_, mensagem_);
 }
 
 }  // namespace tarvo

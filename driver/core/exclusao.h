@@ -1,9 +1,25 @@
-// One printer command at a time. The lock is taken once: by the export boundary (Protegido) for
-// a whole printer export, or, in a fiscal-file run that does not hold the printer's line, by
-// the engine for one command or one sequence of readings (recursive: a no-op inside an export
-// that holds it). Another thread waits its turn, and a call made from inside a command in
-// progress on the same thread is refused instead of being reported as a success that sent
-// nothing. The fiscal-file runs take one more turn of their own before it (VezDosArquivos).
+// One printer command at a time: the command lock (ComandoExclusivo), recursive, so that a
+// level that takes it inside another that holds it costs nothing. Another thread waits its
+// turn, and a call made from inside a command in progress on the same thread is refused
+// instead of being reported as a success that sent nothing. The fiscal-file runs take one
+// more turn of their own before it (VezDosArquivos).
+//
+// Where the lock is taken, and why each level needs it:
+// - the export boundary (Protegido, Guarda::linha) holds it for a whole printer export: its
+//   commands, the reading of their replies and its hand-back belong to that call;
+// - the engines (EnviaComandoTxt, EnviaComandoNum, the non-fiscal line's packet, the capture,
+//   consultas::Sequencia) take it for one command or one sequence of readings, for the callers
+//   that hold no line: the fiscal-file runs, which take it only for their readings so that
+//   their conversions keep no other call waiting, and the steps left for after an export
+//   (AposALinha);
+// - a fiscal-file run takes it around the readings its file is made of (the reduction's
+//   dates, the serial number and the memories, the period's reductions), so that no other
+//   command comes between them and the codes they leave are the run's, then lets it go for
+//   the conversion;
+// - the error setters (driver/core/erros.h) take it to write the last-error record, which a
+//   command reads under the line right after its exchange: a failure written by a run that
+//   holds no line (a fiscal file that cannot be written, a memory-reading status beside a
+//   reading) waits for the command in progress instead of changing the code it reads.
 #pragma once
 
 #include <functional>

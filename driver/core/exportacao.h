@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "driver/core/erros.h"
 #include "driver/core/exclusao.h"
 #include "driver/core/recusa.h"
 #include "driver/core/registro.h"
@@ -129,7 +130,7 @@ auto Protegido(const Guarda& g, F&& corpo) noexcept -> decltype(corpo()) {
         return corpo();
     } catch (const TextoRecusado& e) {
         try {
-            DefineErro(-2, e.what());
+            DefineErro(Falha::ParametroRecusado, e.Detalhe());
             GravaLog("---[", e.what(), "]---");
         } catch (...) {
         }

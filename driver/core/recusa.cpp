@@ -3,10 +3,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "driver/core/erros.h"
 #include "driver/core/formatadores.h"
 #include "driver/core/valores.h"
 
 namespace tarvo {
+
+TextoRecusado::TextoRecusado(const std::string& detalhe)
+    : std::runtime_error(TextoFalha(Falha::ParametroRecusado, {detalhe})), detalhe_(detalhe) {}
 
 namespace {
 
@@ -28,7 +32,7 @@ bool FormaDecimal(std::string_view t) {
 }
 
 [[noreturn]] void Recusa(const char* parametro) {
-    throw TextoRecusado(std::string("Parametro invalido: ") + parametro);
+    throw TextoRecusado(parametro);
 }
 
 }  // namespace
@@ -63,15 +67,13 @@ std::string ValorExigido(const std::string& texto, const char* parametro, int di
 }
 
 void LimitaInteiro(long long valor, long long minimo, long long maximo, const char* nome) {
-    const std::string prefixo = std::string("Parametro invalido: ") + nome;
-    if (valor > maximo) throw TextoRecusado(prefixo + " acima de " + std::to_string(maximo));
-    if (valor < minimo) throw TextoRecusado(prefixo + " abaixo de " + std::to_string(minimo));
+    if (valor > maximo) throw TextoRecusado(std::string(nome) + " acima de " + std::to_string(maximo));
+    if (valor < minimo) throw TextoRecusado(std::string(nome) + " abaixo de " + std::to_string(minimo));
 }
 
 void LimitaTexto(const char* texto, std::size_t maximo, const char* nome) {
     if (texto && ::strnlen(texto, maximo + 1) > maximo)
-        throw TextoRecusado(std::string("Parametro invalido: ") + nome + " acima de " +
-                            std::to_string(maximo) + " bytes");
+        throw TextoRecusado(std::string(nome) + " acima de " + std::to_string(maximo) + " bytes");
 }
 
 }  // namespace tarvo

@@ -10,10 +10,16 @@
 namespace tarvo {
 
 // Thrown by the checks below; the export guard (Protegido) turns it into the last error
-// -2 with its message and the export's result 0, nothing sent.
+// -2 with its message and the export's result 0, nothing sent. `detalhe` names the parameter
+// and, when there is more to say, what is wrong with it ("Valor acima de 99"); the message
+// is the catalogue's "Parametro invalido: " with it (Falha::ParametroRecusado).
 class TextoRecusado : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit TextoRecusado(const std::string& detalhe);
+    const std::string& Detalhe() const { return detalhe_; }
+
+  private:
+    std::string detalhe_;
 };
 
 // Most significant digits (leading zeros not counted) a caller's number may hold: amounts,

@@ -7,7 +7,6 @@
 
 #include "driver/core/configuracao.h"
 #include "driver/core/erros.h"
-#include "driver/core/exclusao.h"
 #include "driver/core/formatadores.h"
 #include "platform/arquivo.h"
 #include "platform/pastas.h"
@@ -20,29 +19,6 @@ const char* const kBannerVersao = "---------------[1.0.0.22]------------";
 UltimoErro& Erro() {
     static UltimoErro e;
     return e;
-}
-
-namespace {
-std::mutex& TravaDoRegistro() {
-    static std::mutex m;
-    return m;
-}
-}  // namespace
-
-void DefineErro(std::int32_t codigo, const std::string& mensagem) {
-    // The printer commands read the record under the command lock: a fiscal-file run that does
-    // not hold the printer's line takes it here. The record's own lock is for the readers that
-    // do not take the line (LeUltimoErro). Neither sees the code of one failure with the text
-    // of another.
-    ComandoExclusivo vez;
-    std::lock_guard<std::mutex> trava(TravaDoRegistro());
-    Erro().UltimoRetorno = codigo;
-    Erro().UltimaMensagem = mensagem;
-}
-
-UltimoErro::Par LeUltimoErro() {
-    std::lock_guard<std::mutex> trava(TravaDoRegistro());
-    return {Erro().UltimoRetorno, Erro().UltimaMensagem};
 }
 
 void ZeraStatus() {

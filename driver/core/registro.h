@@ -11,9 +11,9 @@
 namespace tarvo {
 
 // --- last-error record and status triple ----------------------------------------------------
-// The last-error record. Code and message are written only through DefineErro, under the
-// command lock and the record's own lock: a thread holding the line reads them as they are,
-// any other through LeUltimoErro.
+// The last-error record. Code and message are written only through the setters of
+// driver/core/erros.h, under the command lock and the record's own lock: a thread holding the
+// line reads them as they are, any other through LeUltimoErro.
 struct UltimoErro {
     std::int32_t UltimoRetorno = 0;
     std::string UltimaMensagem;
@@ -28,13 +28,11 @@ struct UltimoErro {
 };
 UltimoErro& Erro();
 
-// Code and message of the last failure, read under the record's lock: what
-// Tarvo_RetornoImpressora answers without waiting for the printer's line.
+// Code and message of the last failure, read under the record's lock (defined beside the
+// setters, in erros.cpp): what Tarvo_RetornoImpressora answers without waiting for the
+// printer's line.
 UltimoErro::Par LeUltimoErro();
 
-// Sets code and message together, under the command lock and the record's lock (every failure
-// does).
-void DefineErro(std::int32_t codigo, const std::string& mensagem);
 void ZeraStatus();  // status triple 6, 0, 0
 
 // --- log ------------------------------------------------------------------------------------------

@@ -49,7 +49,7 @@ std::optional<Partes> Separa(std::string_view t) {
 }
 
 [[noreturn]] void Recusa(const char* parametro) {
-    throw TextoRecusado(std::string("Parametro invalido: ") + parametro);
+    throw TextoRecusado(parametro);
 }
 
 // The digits of `d` as a number below the limit.

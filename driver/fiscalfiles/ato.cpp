@@ -193,7 +193,7 @@ int GeraRFDBinarioCRZ(const std::string& primeiro, const std::string& ultimo, in
             const int codigo = Erro().UltimoRetorno != 0 ? Erro().UltimoRetorno
                                : r != 0                  ? r
                                                          : intervalo::kSemDados;
-            DefineErro(codigo, TextoFalha(Falha::DataReducaoIlegivel, {crz}));
+            DefineErroDaImpressora(codigo, TextoFalha(Falha::DataReducaoIlegivel, {crz}));
             GravaLog("Erro: " + Erro().UltimaMensagem);
             return r;
         }
@@ -418,7 +418,7 @@ int RfdDaReducao(const std::string& crz, const ReducaoEmCurso& z) {
         }
     } catch (const std::exception& e) {
         GravaLog(std::string("Erro na execu\xE7\xE3o da fun\xE7\xE3o RFD_ConvertedaMFD: ") + e.what());
-        DefineErro(-1, e.what());
+        DefineErro(Falha::ErroDoPasso, e.what());
         resultado = 0;
     }
     GravaLog("Retorno da fun\xE7\xE3o RFD_ConvertedaMFD: " + std::to_string(resultado));

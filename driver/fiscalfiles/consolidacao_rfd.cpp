@@ -86,7 +86,7 @@ class SaidaDocumento {
             bool ok = a.substitui ? GravaArquivo(nome, a.texto) : AnexaTextoArquivo(nome, a.texto);
             if (!ok) throw ErroArquivoFiscal::AoGravar(nome);
         }
-        std::string sint = ArquivoSintTxt();
+        std::string sint = ArquivoSint();
         if (!sintegra_.empty() && !AnexaTextoArquivo(sint, sintegra_))
             throw ErroArquivoFiscal::AoGravar(sint);
     }
@@ -108,7 +108,7 @@ std::string ArquivoDiaRFD(const std::string& coo) {
     return PastaRegistrosRFD() + "RFD" + CampoN(coo, 6) + ExtensaoRFDData(Registros().DataMovimento);
 }
 
-std::string ArquivoSintTxt() {
+std::string ArquivoSint() {
     return PastaRegistrosRFD() + "SINT.TXT";
 }
 
@@ -152,7 +152,7 @@ std::vector<std::string> ConsolidaDiasRFD(const std::string& extensao) {
 void GravaSintPendente() {
     ConversaoEmMemoria* c = ConversaoEmMemoria::Atual();
     if (!c || c->sint.empty()) return;
-    const std::string sint = ArquivoSintTxt();
+    const std::string sint = ArquivoSint();
     if (!AnexaTextoArquivo(sint, c->sint)) throw ErroArquivoFiscal::AoGravar(sint);
     c->sint.clear();
 }
@@ -326,7 +326,7 @@ void MarcaCupomCancelado(const std::string& coo) {
         return true;
     });
     if (!Estado().GeraSintegraAtivo) return;
-    reescreve(ArquivoSintTxt(), c ? &c->sint : nullptr, [&](std::string& linha) {
+    reescreve(ArquivoSint(), c ? &c->sint : nullptr, [&](std::string& linha) {
         // A keyed 60I (key 20 characters): COO at column 34 of the record, base at 83, tax code
         // at 95 and tax at 99.
         constexpr std::size_t kChave = 20;

@@ -15,7 +15,7 @@ namespace tarvo {
 // movement date of the file being produced.
 std::string ArquivoDiaRFD(const std::string& coo);
 // RFDTEMP/SINT.TXT.
-std::string ArquivoSintTxt();
+std::string ArquivoSint();
 
 // The lines of the day files of a movement date's extension, in the order of the files' names:
 // those of the folder, and those a conversion in memory holds. The files are removed and the

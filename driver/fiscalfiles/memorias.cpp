@@ -197,7 +197,10 @@ std::shared_ptr<TQovDlls> SubstituiLeitor() {
 
 std::string InformaRetornoLeitura(int codigo) {
     if (codigo == 1) return DefineErro(Falha::Nenhuma);
-    return DefineErro(Tabela::Leitura, codigo, TextoFalha(Falha::LeituraDesconhecida));
+    const char* texto = TextoDoCodigo(Tabela::Leitura, codigo);
+    std::string mensagem = texto ? texto : TextoFalha(Falha::LeituraDesconhecida);
+    DefineErroDaImpressora(codigo, mensagem);
+    return mensagem;
 }
 
 std::string NomeArquivoMemorias(const std::string& serie) {
@@ -231,7 +234,7 @@ namespace {
 // The status and cancel calls run beside a reading that may hold the command lock for as long
 // as it lasts; they take it only to write a failure into the last-error record (DefineErro).
 void InformaFalta(const std::string& mensagem) {
-    DefineErro(-1, mensagem);
+    DefineErro(Falha::ErroDoPasso, mensagem);
     GravaLog("Erro: " + mensagem);
 }
 }  // namespace

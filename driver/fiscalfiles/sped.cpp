@@ -889,8 +889,10 @@ int Executa(const ParametrosSped& p) {
         codigo = SpedArquivoInconsistente;
     }
     if (codigo != SpedSucesso) {
-        // The caller learns why no file was written from the last error too.
-        DefineErro(Tabela::Sped, codigo, "", erro);
+        // The caller learns why no file was written from the last error too: the conclusion
+        // fails only for a file that lacks something, and says what.
+        static_assert(SpedArquivoInconsistente == -2, "the code of Falha::SpedAtoIncompletoPorque");
+        DefineErro(Falha::SpedAtoIncompletoPorque, erro);
         GravaLog(erro);
         return codigo;
     }

@@ -7,7 +7,8 @@
 //
 // Then tarvo::familia::<export>: the implementation that serves the family configured, the
 // one choice of every dispatched export. The exports run it under their guard and hand back
-// its answers; the library's own steps call it directly and go through no export.
+// its answers (driver/api/corpos.h); the library's own steps call it directly and go through
+// no export.
 #pragma once
 
 #include "driver/core/configuracao.h"

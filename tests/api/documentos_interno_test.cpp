@@ -769,6 +769,38 @@ TEST_F(Documentos, OperatorAndApplicationIdAreKept) {
     EXPECT_EQ(p.Comandos(), (std::vector<std::string>{"CancelaCupom;Operador=\"CAIXA 1\""}));
 }
 
+// The exports that run another export's work under a name of their own hold their texts to
+// the size their own entry gives: one byte over is refused with -2 before anything reaches the
+// printer, while a text within it goes out.
+TEST_F(Documentos, ATextOverItsSizeInAnExportRunningAnothersWorkSendsNothing) {
+    Carrega();
+    char valor[cap::Tarvo_ValorFormaPagamentoMFD::Valor];
+    struct Caso {
+        const char* texto;
+        std::size_t maximo;
+        std::function<int(const char*)> chama;
+    };
+    const Caso casos[] = {
+        {"Totalizador", cap::Tarvo_ValorTotalizadorNaoFiscalMFD::Totalizador,
+         [&](const char* t) { return Tarvo_ValorTotalizadorNaoFiscalMFD(t, valor); }},
+        {"FormaPagamento", cap::Tarvo_ValorFormaPagamentoMFD::FormaPagamento,
+         [&](const char* t) { return Tarvo_ValorFormaPagamentoMFD(t, valor); }},
+        {"mensagem", cap::Tarvo_TerminaFechamentoCupom::mensagem,
+         [](const char* t) { return Tarvo_TerminaFechamentoCupom(t); }},
+    };
+    for (const Caso& c : casos) {
+        Impressora p(dev.Caminho());
+        const std::string longo(c.maximo + 1, '1');
+        EXPECT_EQ(c.chama(longo.c_str()), -2) << c.texto;
+        EXPECT_EQ(Erro().UltimoRetorno, -2) << c.texto;
+        EXPECT_EQ(Mensagem(), std::string("Parametro invalido: ") + c.texto + " acima de " +
+                                  std::to_string(c.maximo) + " bytes");
+        EXPECT_TRUE(p.Comandos().empty()) << c.texto;
+        c.chama("1");
+        EXPECT_FALSE(p.Comandos().empty()) << c.texto;
+    }
+}
+
 // --- every export without an implementation in the family: the status triple ---------------------
 
 #define ARG(k, ...) TARVO_PP_CAT(ARG_, k)(__VA_ARGS__)
@@ -843,7 +875,7 @@ TEST(ErroInterno, AnExceptionBecomesAPortugueseMessageOfTheLibrary) {
         {[]() -> int { throw 42; }, "Erro interno: falha inesperada"},
     };
     for (const Caso& c : casos) {
-        DefineErro(0, "");
+        DefineErroDaImpressora(0, "");
         EXPECT_EQ(Protegido(c.corpo), 0);
         EXPECT_EQ(Erro().UltimoRetorno, -1);
         EXPECT_EQ(Erro().UltimaMensagem, c.mensagem);

@@ -35,7 +35,7 @@ TEST(Relato, AFailingBodyIsReportedAndAGoodOneIsNot) {
         std::filesystem::current_path(pasta.Caminho());
         Config().Path = pasta.Caminho();
         Config().Homologar = true;
-        DefineErro(3, "antes");
+        DefineErroDaImpressora(3, "antes");
         const int r = Protegido(Relato("Tarvo_Teste", c.prefixo, c.falha, false, c.informa), [&] {
             if (c.lanca) throw std::runtime_error("arquivo ruim");
             return 7;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "driver/core/recusa.h"
 #include "driver/core/registro.h"
 
 namespace {
@@ -189,9 +193,56 @@ TEST(Erros, DetailsFillTheMarksInOrder) {
     EXPECT_EQ(Erro().UltimoRetorno, -8);
     EXPECT_EQ(Erro().UltimaMensagem, "Erro na gravacao do arquivo X.TXT");
     Erro().UltimoRetorno = -34;
-    DefineMensagem(Falha::PesoInstavel);
+    DefineErro(Falha::PesoInstavel);
     EXPECT_EQ(Erro().UltimoRetorno, -34);
     EXPECT_EQ(Erro().UltimaMensagem, "Peso inst\xE1vel");
+}
+
+// The two setters of the record: the catalogue (its code and text, or its text alone for the
+// entries that keep the code) and a code the printer answered; a failure kept while other
+// commands run comes back as it was written.
+TEST(Erros, EachSetterWritesTheCodeAndTextItsSourceGives) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> define;
+        std::int32_t codigo;
+        std::string texto;
+    };
+    const Caso casos[] = {
+        {"catalogue", [] { DefineErro(Falha::GravacaoArquivo, "X.TXT"); }, -8,
+         "Erro na gravacao do arquivo X.TXT"},
+        {"text alone", [] { DefineErro(Falha::PesoExcedido); }, 77, "Peso excedido"},
+        {"text cleared", [] { DefineErro(Falha::MensagemLimpa); }, 77, ""},
+        {"no sales", [] { DefineErro(Falha::SemMovimento); }, 77,
+         "N\xE3o existe movimenta\xE7\xE3o no per\xEDodo de datas informado."},
+        {"success", [] { DefineErro(Falha::Nenhuma); }, 0, ""},
+        {"printer", [] { DefineErroDaImpressora(8025, "ErroCMDIntervencao - Fora de intervencao"); }, 8025,
+         "ErroCMDIntervencao - Fora de intervencao"},
+        {"refused text",
+         [] { DefineErro(Falha::ParametroRecusado, TextoRecusado("Valor acima de 99").Detalhe()); }, -2,
+         "Parametro invalido: Valor acima de 99"},
+        {"SPED code", [] { DefineErro(*FalhaDoSped(-4)); }, -4,
+         "A variavel perfil esta com valores incorretos."},
+        {"SPED file lacking", [] { DefineErro(Falha::SpedAtoIncompletoPorque, "sem E01"); }, -2,
+         "Arquivo do ato cotepe incompleto: sem E01"},
+        {"put back",
+         [] {
+             DefineErroDaImpressora(5, "primeira");
+             const ErroGuardado primeira;
+             DefineErro(Falha::Comunicacao);
+             primeira.Restaura();
+         },
+         5, "primeira"},
+    };
+    for (const Caso& c : casos) {
+        DefineErroDaImpressora(77, "antes");
+        c.define();
+        const UltimoErro::Par erro = LeUltimoErro();
+        EXPECT_EQ(erro.codigo, c.codigo) << c.nome;
+        EXPECT_EQ(erro.mensagem, c.texto) << c.nome;
+    }
+    EXPECT_STREQ(TextoRecusado("Valor").what(), "Parametro invalido: Valor");
+    EXPECT_FALSE(FalhaDoSped(0).has_value());
 }
 
 }  // namespace

@@ -130,16 +130,16 @@ void InformaLeitura(const Leitura& l) {
             DefineErro(Falha::Comunicacao);
             return;
         case -34:
-            DefineMensagem(Falha::PesoInstavel);
+            DefineErro(Falha::PesoInstavel);
             break;
         case -35:
-            DefineMensagem(Falha::PesoExcedido);
+            DefineErro(Falha::PesoExcedido);
             break;
         case -33:
-            DefineMensagem(Falha::PesoNegativo);
+            DefineErro(Falha::PesoNegativo);
             break;
         default:
-            DefineMensagem(Falha::Nenhuma);
+            DefineErro(Falha::MensagemLimpa);
             break;
     }
     Erro().TextoRetorno = l.peso;

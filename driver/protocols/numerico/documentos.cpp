@@ -68,7 +68,7 @@ int CodigoForma(const std::string& forma, std::string& campo) {
     // to look for.
     const bool comSinal = t.size() > 1 && (t[0] == '-' || t[0] == '+') &&
                           t.find_first_not_of("0123456789", 1) == std::string::npos;
-    if (t.empty() || comSinal) throw TextoRecusado("Parametro invalido: FormaPagamento");
+    if (t.empty() || comSinal) throw TextoRecusado("FormaPagamento");
     std::int64_t codigo = dinheiro;
     if (t.find_first_not_of("0123456789") == std::string::npos) {
         if (t.size() > 9) return RecusaCampo(Falha::FormaPagamentoInvalida);
@@ -113,9 +113,9 @@ int OperacaoNaoFiscal(const std::string& registrador, const char* valor) {
     if (resultado == 1) return EnviaComandoNum("21");
     // The document is closed whatever happened to its item; the caller still learns what
     // failed first, not how the closing went.
-    const UltimoErro falha = Erro();
+    const ErroGuardado falha;
     EnviaComandoNum("21");
-    DefineErro(falha.UltimoRetorno, falha.UltimaMensagem);
+    falha.Restaura();
     return resultado;
 }
 

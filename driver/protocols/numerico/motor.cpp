@@ -234,16 +234,16 @@ int EnviaComandoNum(const std::string& comando) {
         // A success clears the message. A command that is not a reading keeps the printer's
         // code as the last error ("43", still running); a reading leaves the code as it was.
         if (leitura) {
-            DefineErro(Erro().UltimoRetorno, "");
+            DefineErro(Falha::MensagemLimpa);
             Valor() = r.valor;
         } else {
             const int codigo = CodigoDecimal(r.codigo);
-            DefineErro(codigo == kCodigoIlegivel ? 0 : codigo, "");
+            DefineErroDaImpressora(codigo == kCodigoIlegivel ? 0 : codigo, "");
         }
         return 1;
     }
     const int codigo = CodigoDecimal(r.codigo);
-    DefineErro(codigo, MensagemErroNum(codigo, r.codigo));
+    DefineErroDaImpressora(codigo, MensagemErroNum(codigo, r.codigo));
     Erro().EstadoSt2 = 1;
     GravaLog("---[", Erro().UltimaMensagem, "]---");
     return 0;

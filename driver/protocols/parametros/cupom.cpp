@@ -272,8 +272,8 @@ int Tarvo_EfetuaFormaPagamentoMFD(const char* formaPagamento, const char* valor,
 int Tarvo_EstornoFormasPagamento(const char* formaOrigem, const char* formaDestino, const char* valor) {
     // Both forms must be named, and the amount must be a number: otherwise nothing is sent
     // and the cause is recorded.
-    if (Apara(TextoArg(formaOrigem)).empty()) throw TextoRecusado("Parametro invalido: FormaOrigem");
-    if (Apara(TextoArg(formaDestino)).empty()) throw TextoRecusado("Parametro invalido: FormaDestino");
+    if (Apara(TextoArg(formaOrigem)).empty()) throw TextoRecusado("FormaOrigem");
+    if (Apara(TextoArg(formaDestino)).empty()) throw TextoRecusado("FormaDestino");
     const std::string numero = ValorExigido(TextoArg(valor), "Valor");
     const std::string origem = CodigoMeioPagamento(TextoArg(formaOrigem));
     if (origem.empty()) return 0;

@@ -142,23 +142,21 @@ std::string TrechoInteiro(const std::string& texto, std::size_t inicio, std::siz
 }
 
 int PrimeiraFalha::Registra(int resultado) {
-    if (resultado != 1 && !houve_) {
-        houve_ = true;
+    if (resultado != 1 && !erro_) {
         resultado_ = resultado;
-        codigo_ = Erro().UltimoRetorno;
-        mensagem_ = Erro().UltimaMensagem;
+        erro_.emplace();
     }
     return resultado;
 }
 
 int PrimeiraFalha::Mantem(int resultado) const {
-    if (houve_) DefineErro(codigo_, mensagem_);
+    if (erro_) erro_->Restaura();
     return resultado;
 }
 
 int PrimeiraFalha::Final(int resultado) const {
-    if (!houve_) return resultado;
-    DefineErro(codigo_, mensagem_);
+    if (!erro_) return resultado;
+    erro_->Restaura();
     return resultado_;
 }
 
@@ -211,7 +209,7 @@ int RixImprimeTextoLivre(const std::string& texto) {
 
 std::string FormaExigida(const std::string& forma) {
     std::string f = Apara(forma);
-    if (f.empty()) throw TextoRecusado("Parametro invalido: FormaPagamento");
+    if (f.empty()) throw TextoRecusado("FormaPagamento");
     return f;
 }
 

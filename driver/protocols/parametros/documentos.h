@@ -3,7 +3,10 @@
 // the cut after a document.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "driver/core/erros.h"
 
 namespace tarvo {
 
@@ -63,7 +66,7 @@ class PrimeiraFalha {
   public:
     // Records `resultado` (when it is the first failure) and returns it.
     int Registra(int resultado);
-    bool Houve() const { return houve_; }
+    bool Houve() const { return erro_.has_value(); }
     // Puts the first failure's code and message back into the last-error record (when there
     // was one) and returns `resultado` unchanged: a document's close decides the result, a
     // refused step before it is still there to read.
@@ -72,10 +75,8 @@ class PrimeiraFalha {
     int Final(int resultado) const;
 
   private:
-    bool houve_ = false;
     int resultado_ = 1;
-    int codigo_ = 0;
-    std::string mensagem_;
+    std::optional<ErroGuardado> erro_;
 };
 
 // The subtotal surcharge and discount shared by receipts and non-fiscal receipts.

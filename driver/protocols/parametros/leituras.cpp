@@ -207,8 +207,7 @@ int LeituraFitaDetalheTxt(const std::string& destino, const std::string& tipo, c
     if (!proprietario.empty())
         parametros += " Proprietario=" + NumeroDoChamador(proprietario, "Proprietario");
 
-    // A capture that fails without the printer's word counts as -1: tried again.
-    DefineErro(-1, std::string(Erro().UltimaMensagem));
+    // A capture that lost the line (-1) is tried again.
     int r = 0;
     for (int tentativa = 0; tentativa < kTentativasFitaDetalhe; ++tentativa) {
         r = EnviaComandoTxt("EmiteLeituraFitaDetalhe", parametros);
@@ -291,7 +290,7 @@ int RixReducoesDoPeriodo(const std::string& dataInicial, const std::string& data
     if (r != 1) return r;
     GravaLog("***(CMD) Analisando arq:", arquivo);
     if (ReducoesNoTexto(LeArquivo(arquivo), saida) != 1) {
-        DefineMensagem(Falha::SemMovimento);
+        DefineErro(Falha::SemMovimento);
         GravaLog(Erro().UltimaMensagem, " Dt. Inicial:", d1, " Dt. Final:", d2);
         return 0;
     }

@@ -127,7 +127,7 @@ int Tarvo_ContadorReinicioUltimaReducaoZ(char* ContadorReinicio) {
     if (r != 1 || Apara(crz).empty() || Apara(cro).empty()) {
         // A reading that succeeded with nothing in it is a failure all the same.
         if (r == 1) r = 0;
-        DefineMensagem(Falha::RetornoInvalido);
+        DefineErro(Falha::RetornoInvalido);
         GravaLog(kRetorno + std::to_string(r) + " - " + Erro().UltimaMensagem);
         return r;
     }

@@ -382,7 +382,8 @@ int TrocaComando(const std::string& comando, const std::string& parametros) {
         Erro().EstadoSt2 = 1;
         int numero = ParaInteiro(codigo, 9999);
         // The message is the first and second quoted texts of the reply's data.
-        DefineErro(numero, CampoDelimitado(dados, 2, '"') + " - " + CampoDelimitado(dados, 4, '"'));
+        DefineErroDaImpressora(numero,
+                               CampoDelimitado(dados, 2, '"') + " - " + CampoDelimitado(dados, 4, '"'));
         resultado = 0;
     }
     final();
