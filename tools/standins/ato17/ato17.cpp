@@ -4,7 +4,6 @@
 // README.md beside this file gives the entry, the codes and every line.
 #include <dirent.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <signal.h>
@@ -85,39 +84,31 @@ bool Starts(const std::string& l, const char* p) {
 }
 
 // The memories keep their texts in the printer's code page 850; the file is Windows-1252.
-// Each letter of code page 850 that Windows-1252 also has becomes that letter; every other
-// byte stays, so no field changes its width.
-class Letras {
-  public:
-    Letras() {
-        for (int b = 0; b < 256; ++b) t_[b] = static_cast<char>(b);
-        iconv_t cd = ::iconv_open("WINDOWS-1252", "CP850");
-        if (cd == reinterpret_cast<iconv_t>(-1)) return;
-        for (int b = 0x80; b < 256; ++b) {
-            char de = static_cast<char>(b), para[4];
-            char *in = &de, *out = para;
-            std::size_t nin = 1, nout = sizeof para;
-            ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (::iconv(cd, &in, &nin, &out, &nout) == static_cast<std::size_t>(-1) || out - para != 1)
-                continue;
-            const auto l = static_cast<unsigned char>(para[0]);
-            // The letters of Windows-1252's upper half: À to ÿ but × and ÷, and the ordinals.
-            if ((l >= 0xC0 && l != 0xD7 && l != 0xF7) || l == 0xAA || l == 0xBA) t_[b] = para[0];
-        }
-        ::iconv_close(cd);
-    }
-    char operator()(char c) const { return t_[static_cast<unsigned char>(c)]; }
-
-  private:
-    char t_[256];
+// Each letter of code page 850 that Windows-1252 also has becomes that letter (the letters of
+// Windows-1252's upper half, À to ÿ but × and ÷, and the ordinals ª and º); every other byte
+// stays, so no field changes its width. A fixed table, not a converter opened at run time:
+// the converter's modules are shared with the host's own conversions on other threads.
+constexpr unsigned char kLetrasCp850[128] = {
+    0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5,
+    0xC9, 0xE6, 0xC6, 0xF4, 0xF6, 0xF2, 0xFB, 0xF9, 0xFF, 0xD6, 0xDC, 0xF8, 0x9C, 0xD8, 0x9E, 0x9F,
+    0xE1, 0xED, 0xF3, 0xFA, 0xF1, 0xD1, 0xAA, 0xBA, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF,
+    0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xC1, 0xC2, 0xC0, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF,
+    0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xE3, 0xC3, 0xC8, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF,
+    0xF0, 0xD0, 0xCA, 0xCB, 0xC8, 0xD5, 0xCD, 0xCE, 0xCF, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xCC, 0xDF,
+    0xD3, 0xDF, 0xD4, 0xD2, 0xF5, 0xD5, 0xE6, 0xFE, 0xDE, 0xDA, 0xDB, 0xD9, 0xFD, 0xDD, 0xEE, 0xEF,
+    0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,
 };
+
+char Letra(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x80 ? c : static_cast<char>(kLetrasCp850[b - 0x80]);
+}
 
 // One record of the memories: fields split by tabs, escapes undone, letters in Windows-1252.
 Campos Separa(const std::string& linha) {
-    static const Letras letras;
     Campos c(1);
     for (std::size_t i = 0; i < linha.size(); ++i) {
-        char ch = letras(linha[i]);
+        char ch = Letra(linha[i]);
         if (ch == '\t') {
             c.emplace_back();
         } else if (ch == '\\' && i + 1 < linha.size()) {
